@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "gfx/bmp_file.h"
+#include "gfx/bmp/bmp_file.h"
 #include "tests/support/bmp_writer.h"
 
 namespace {

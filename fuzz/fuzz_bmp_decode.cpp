@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gfx/bmp_decode.h"
-#include "gfx/bmp_header.h"
-#include "gfx/byte_reader.h"
+#include "gfx/bmp/bmp_decode.h"
+#include "gfx/bmp/bmp_header.h"
+#include "gfx/bmp/byte_reader.h"
 #include "gfx/image.h"
 
 namespace {

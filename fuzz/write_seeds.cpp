@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/gfx_core/bmp_fixtures.h"
+#include "tests/gfx/bmp/bmp_fixtures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

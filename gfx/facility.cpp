@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "gfx/backend.h"
-#include "gfx/bmp_file.h"
+#include "gfx/bmp/bmp_file.h"
 #include "gfx/facility_testing.h"
 #include "gfx/screen.h"
 

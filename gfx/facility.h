@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gfx/blit.h"
-#include "gfx/bmp_decode.h"
+#include "gfx/bmp/bmp_decode.h"
 #include "gfx/image.h"
 
 namespace gfx {

@@ -9,7 +9,7 @@
 
 #include "gfx/blit.h"
 #include "gfx/image.h"
-#include "gfx/key_queue.h"
+#include "gfx/keys/key_queue.h"
 
 namespace gfx {
 

@@ -1,4 +1,4 @@
-#include "gfx/bit_fields.h"
+#include "gfx/bmp/bit_fields.h"
 
 #include <bit>
 

@@ -1,11 +1,11 @@
-#include "gfx/bmp_decode.h"
+#include "gfx/bmp/bmp_decode.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "gfx/bmp_header.h"
-#include "gfx/bmp_rows.h"
-#include "gfx/byte_reader.h"
+#include "gfx/bmp/bmp_header.h"
+#include "gfx/bmp/bmp_rows.h"
+#include "gfx/bmp/byte_reader.h"
 
 namespace gfx {
 

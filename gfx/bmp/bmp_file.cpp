@@ -1,4 +1,4 @@
-#include "gfx/bmp_file.h"
+#include "gfx/bmp/bmp_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

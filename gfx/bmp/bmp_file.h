@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/bmp_decode.h"
+#include "gfx/bmp/bmp_decode.h"
 #include "gfx/image.h"
 
 namespace gfx {

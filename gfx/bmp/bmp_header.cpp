@@ -1,4 +1,4 @@
-#include "gfx/bmp_header.h"
+#include "gfx/bmp/bmp_header.h"
 
 namespace gfx {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "gfx/bit_fields.h"
-#include "gfx/byte_reader.h"
+#include "gfx/bmp/bit_fields.h"
+#include "gfx/bmp/byte_reader.h"
 #include "gfx/image.h"
 
 namespace gfx {

@@ -1,4 +1,4 @@
-#include "gfx/bmp_rows.h"
+#include "gfx/bmp/bmp_rows.h"
 
 #include <bit>
 #include <cstring>

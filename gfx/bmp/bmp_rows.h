@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/bmp_header.h"
+#include "gfx/bmp/bmp_header.h"
 #include "gfx/image.h"
 
 namespace gfx {

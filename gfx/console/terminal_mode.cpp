@@ -1,4 +1,4 @@
-#include "gfx/terminal_mode.h"
+#include "gfx/console/terminal_mode.h"
 
 #include <signal.h>
 #include <termios.h>

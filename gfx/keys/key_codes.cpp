@@ -1,6 +1,6 @@
-#include "gfx/key_codes.h"
+#include "gfx/keys/key_codes.h"
 
-#include "gfx/key_queue.h"
+#include "gfx/keys/key_queue.h"
 
 namespace gfx {
 namespace {

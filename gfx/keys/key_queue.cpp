@@ -1,4 +1,4 @@
-#include "gfx/key_queue.h"
+#include "gfx/keys/key_queue.h"
 
 namespace gfx {
 

@@ -1,4 +1,4 @@
-#include "gfx/set1_scancodes.h"
+#include "gfx/keys/set1_scancodes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "gfx/terminal_keys.h"
+#include "gfx/keys/terminal_keys.h"
 
 #include <string_view>
 
-#include "gfx/key_codes.h"
+#include "gfx/keys/key_codes.h"
 
 namespace gfx {
 namespace {

@@ -1,4 +1,4 @@
-#include "gfx/sdl_x11_fd.h"
+#include "gfx/sdl_window/sdl_x11_fd.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -21,10 +21,10 @@
 #include <thread>
 
 #include "gfx/backend.h"
-#include "gfx/key_codes.h"
-#include "gfx/sdl_x11_fd.h"
-#include "gfx/set1_scancodes.h"
-#include "gfx/window_title.h"
+#include "gfx/keys/key_codes.h"
+#include "gfx/sdl_window/sdl_x11_fd.h"
+#include "gfx/keys/set1_scancodes.h"
+#include "gfx/sdl_window/window_title.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

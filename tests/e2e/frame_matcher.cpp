@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "gfx/bmp_file.h"
+#include "gfx/bmp/bmp_file.h"
 
 namespace e2e {
 namespace {

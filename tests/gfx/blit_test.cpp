@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/gfx_core/pixel_compare.h"
+#include "tests/gfx/pixel_compare.h"
 
 namespace gfx_test {
 namespace {

@@ -1,12 +1,12 @@
-#include "gfx/bit_fields.h"
+#include "gfx/bmp/bit_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "gfx/bmp_decode.h"
-#include "tests/gfx_core/pixel_compare.h"
+#include "gfx/bmp/bmp_decode.h"
+#include "tests/gfx/pixel_compare.h"
 #include "tests/support/bmp_writer.h"
 
 namespace gfx_test {

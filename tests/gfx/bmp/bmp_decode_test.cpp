@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/bmp_decode.h"
-#include "tests/gfx_core/bmp_fixtures.h"
-#include "tests/gfx_core/pixel_compare.h"
+#include "gfx/bmp/bmp_decode.h"
+#include "tests/gfx/bmp/bmp_fixtures.h"
+#include "tests/gfx/pixel_compare.h"
 #include "tests/support/bmp_writer.h"
 
 namespace gfx_test {

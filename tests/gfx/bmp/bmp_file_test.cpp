@@ -1,4 +1,4 @@
-#include "gfx/bmp_file.h"
+#include "gfx/bmp/bmp_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/gfx_core/pixel_compare.h"
+#include "tests/gfx/pixel_compare.h"
 #include "tests/support/bmp_writer.h"
 
 namespace gfx_test {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/bmp_decode.h"
+#include "gfx/bmp/bmp_decode.h"
 #include "gfx/image.h"
 #include "tests/support/bmp_writer.h"
 

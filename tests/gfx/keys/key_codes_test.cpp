@@ -1,6 +1,6 @@
 // Which code a window key press or a piece of typed text queues.
 
-#include "gfx/key_codes.h"
+#include "gfx/keys/key_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The key queue: first in first out, at most 15 codes, and a full queue drops its oldest code
 // whole, so a reader never sees half of a two-byte code.
 
-#include "gfx/key_queue.h"
+#include "gfx/keys/key_queue.h"
 
 #include <gtest/gtest.h>
 

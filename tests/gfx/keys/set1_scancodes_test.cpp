@@ -1,7 +1,7 @@
 // The set-1 table, checked against the USB HID usage numbers (HID Usage Tables, keyboard page)
 // and the PC set-1 make codes, not against the table itself.
 
-#include "gfx/set1_scancodes.h"
+#include "gfx/keys/set1_scancodes.h"
 
 #include <gtest/gtest.h>
 

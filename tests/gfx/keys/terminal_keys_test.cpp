@@ -2,7 +2,7 @@
 // scancodes they stand for: whole, split across reads, and with the lone Escape told apart by
 // time or by the end of input.
 
-#include "gfx/terminal_keys.h"
+#include "gfx/keys/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gfx/window_title.h"
+#include "gfx/sdl_window/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"", ""}));
 
 TEST(WindowTitle, ComesFromTheRunningExecutable) {
-    EXPECT_EQ(gfx::window_title_from_path(gfx::executable_path()), "gfx_unit_tests");
+    EXPECT_EQ(gfx::window_title_from_path(gfx::executable_path()), "gfx_window_tests");
 }
 
 }  // namespace
