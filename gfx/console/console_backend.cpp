@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "gfx/backend.h"
-#include "gfx/keys/terminal_keys.h"
 #include "gfx/console/terminal_mode.h"
+#include "gfx/keys/terminal_keys.h"
 
 namespace gfx {
 namespace {

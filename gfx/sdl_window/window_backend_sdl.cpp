@@ -22,8 +22,8 @@
 
 #include "gfx/backend.h"
 #include "gfx/keys/key_codes.h"
-#include "gfx/sdl_window/sdl_x11_fd.h"
 #include "gfx/keys/set1_scancodes.h"
+#include "gfx/sdl_window/sdl_x11_fd.h"
 #include "gfx/sdl_window/window_title.h"
 
 #if defined(__has_feature)
