@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds from scratch and runs every test: the format check, then the normal build's tests, then
-# the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Passing tests are
+# kept out of the output (the full logs stay in build/test-logs/); failures show with their
+# output, and the last line sums up both builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -9,10 +11,53 @@ source scripts/packages.sh
 bash scripts/deps.sh "${build_packages[@]}" "${test_packages[@]}"
 bash scripts/check_format.sh
 
+logs="$root/build/test-logs"
+mkdir -p "$logs"
+
+# CTest's progress lines for tests that start and pass; everything else (failures with their
+# output, skips, CTest's own summary) goes through.
+quiet_passes() {
+    grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || true
+}
+
+passed=0 failed=0 skipped=0 status=0
 for preset in release asan; do
     echo "== $preset build"
-    cmake --preset "$preset" --fresh >/dev/null
-    cmake --build --preset "$preset"
+    cmake --preset "$preset" --fresh >"$logs/$preset-configure.log" 2>&1 ||
+        { cat "$logs/$preset-configure.log"; exit 1; }
+    if ! cmake --build --preset "$preset" >"$logs/$preset-build.log" 2>&1; then
+        tail -n 80 "$logs/$preset-build.log"
+        echo "The $preset build failed; the whole log is $logs/$preset-build.log"
+        exit 1
+    fi
+
     echo "== $preset tests"
-    ctest --preset "$preset"
+    set +e
+    ctest --preset "$preset" 2>&1 | tee "$logs/$preset-tests.log" | quiet_passes
+    ctest_status=${PIPESTATUS[0]}
+    set -e
+
+    # "100% tests passed, 0 tests failed out of 790"; skipped tests count as passed there.
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+        "$logs/$preset-tests.log" | tail -n 1 || true)
+    if [ -z "$summary" ] || [ "$ctest_status" -ne 0 ]; then status=1; fi
+    if [ -n "$summary" ]; then
+        total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+        these_failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+        these_skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' \
+            "$logs/$preset-tests.log" || true)
+        failed=$((failed + these_failed))
+        skipped=$((skipped + these_skipped))
+        passed=$((passed + total - these_failed - these_skipped))
+    else
+        echo "CTest gave no summary for the $preset build; its log is $logs/$preset-tests.log"
+    fi
 done
+
+echo
+if [ "$skipped" -gt 0 ]; then
+    echo "$passed passed, $skipped skipped, $failed failed"
+else
+    echo "$passed passed, $failed failed"
+fi
+exit "$status"
