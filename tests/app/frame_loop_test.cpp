@@ -9,6 +9,7 @@
 #include "app/animation.h"
 #include "tests/app/recording_facility.h"
 #include "tests/app/temp_art_dir.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ std::map<int, std::set<int>> holding(std::set<int> keys, int first_frame, int la
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, FrameLoopSteering,
+    , FrameLoopSteering,
     ::testing::Values(SteerCase{"right_on_frame_1_moves_at_once", holding({right}, 1, 1), 1,
                                 "put_image(screen, 105, 50, image2, transparent)"},
                       SteerCase{"right_on_frames_2_to_3", holding({right}, 2, 3), 4,
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 45, "put_image(screen, 0, 100, image3, transparent)"},
                       SteerCase{"opposite_keys_cancel", holding({left, right, up, down}, 1, 4), 4,
                                 "put_image(screen, 100, 50, image2, transparent)"}),
-    [](const ::testing::TestParamInfo<SteerCase>& param) { return std::string(param.param.name); });
+    case_test::case_name);
 
 TEST_F(FrameLoopKeys, EscapeBehindOtherCodesEndsTheRunWhenItReachesTheHead) {
     // Typed on frame 3: 'a', Up's two-byte code, the close request, then Escape: one code is

@@ -12,6 +12,7 @@
 #include "app/animation.h"
 #include "tests/app/recording_facility.h"
 #include "tests/app/temp_art_dir.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -141,8 +142,10 @@ TEST_P(FramePixelsAtOffset, ColumnCShowsBackgroundColumnCMinusScrollModulo427) {
 
 // Frames whose offsets are: 424 and 277 (first copy wholly off to the right, the second alone
 // fills the screen), 240 (just off), 239 (one column of the first copy), 127, 1 and 0.
-INSTANTIATE_TEST_SUITE_P(Offsets, FramePixelsAtOffset,
-                         ::testing::Values(1, 50, 347, 205, 100, 142, 427));
+INSTANTIATE_TEST_SUITE_P(, FramePixelsAtOffset, ::testing::Values(1, 50, 347, 205, 100, 142, 427),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                             return "after_" + std::to_string(param_info.param) + "_frames";
+                         });
 
 TEST(FramePixelsOnFailure, AllThreeFilesMissingShowsSolidMagentaAndEscapeStillEnds) {
     TempArtDir dir;
@@ -186,7 +189,7 @@ std::vector<std::uint8_t> truncated_background() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, FramePixelsWithBackground,
+    , FramePixelsWithBackground,
     ::testing::Values(BackgroundCase{"smaller", [] { return background_file(200, 100); },
                                      picture_of_size(200, 100)},
                       BackgroundCase{"larger", [] { return background_file(500, 200); },
@@ -202,9 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return std::vector<std::uint8_t>{'G', 'I', 'F', '8'};
                           },
                           [](int, int) -> std::optional<Pixel> { return std::nullopt; }}),
-    [](const ::testing::TestParamInfo<BackgroundCase>& param) {
-        return std::string(param.param.name);
-    });
+    case_test::case_name);
 
 TEST(FramePixelsOnFailure, AMissingSpriteFileLeavesThatFrameDrawingNothing) {
     TempArtDir dir;

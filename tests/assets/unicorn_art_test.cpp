@@ -64,7 +64,10 @@ TEST_P(UnicornFrame, HasHornManeEyeAndHoovesWhereAUnicornFacingRightHasThem) {
     EXPECT_GE(count_colour(frame, pal::body, 30, 30, 80, 55), 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFrames, UnicornFrame, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(, UnicornFrame, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& param_info) {
+                             return "frame_" + std::to_string(param_info.param);
+                         });
 
 TEST(UnicornFrames, DifferLikeTwoStepsOfAGallop) {
     const art::Canvas a = art::draw_unicorn(0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/gfx/pixel_compare.h"
+#include "tests/support/case_name.h"
 
 namespace gfx_test {
 namespace {
@@ -102,8 +103,7 @@ TEST_P(BlitPlacement, WritesExactlyTheClippedPixelsAndReportsTheRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BlitPlacement, ::testing::ValuesIn(placements),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(, BlitPlacement, ::testing::ValuesIn(placements), case_test::case_name);
 
 // Hand-checked spots, independent of the reference.
 TEST(Blit, NegativeXShiftsTheSource) {

@@ -12,6 +12,7 @@
 #include "gfx/facility.h"
 #include "gfx/facility_testing.h"
 #include "gfx/screen.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ class MemoryScreen : public ::testing::Test {
 };
 
 struct UnlockCase {
+    const char* name;
     int first_row, last_row;
     const char* marked;
 };
@@ -97,13 +99,18 @@ constexpr int int_min = std::numeric_limits<int>::min();
 constexpr int int_max = std::numeric_limits<int>::max();
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, UnlockMarks,
-    ::testing::Values(UnlockCase{-1, -1, "0..159"}, UnlockCase{10, 20, "10..20"},
-                      UnlockCase{-7, 20, "0..20"}, UnlockCase{100, -1, "100..159"},
-                      UnlockCase{150, 400, "150..159"}, UnlockCase{159, 159, "159..159"},
-                      UnlockCase{160, 200, "none"}, UnlockCase{20, 10, "none"},
-                      UnlockCase{int_min, int_max, "0..159"},
-                      UnlockCase{int_max, int_min, "none"}));
+    , UnlockMarks,
+    ::testing::Values(UnlockCase{"both_minus_one_is_the_whole_screen", -1, -1, "0..159"},
+                      UnlockCase{"rows_10_to_20", 10, 20, "10..20"},
+                      UnlockCase{"first_above_the_top", -7, 20, "0..20"},
+                      UnlockCase{"last_minus_one_is_the_bottom", 100, -1, "100..159"},
+                      UnlockCase{"last_below_the_bottom", 150, 400, "150..159"},
+                      UnlockCase{"bottom_row_alone", 159, 159, "159..159"},
+                      UnlockCase{"all_below_the_screen", 160, 200, "none"},
+                      UnlockCase{"first_after_last", 20, 10, "none"},
+                      UnlockCase{"int_min_to_int_max", int_min, int_max, "0..159"},
+                      UnlockCase{"int_max_to_int_min", int_max, int_min, "none"}),
+    case_test::case_name);
 
 TEST_F(MemoryScreen, MarksAddUpUntilPresented) {
     gfx::lock_screen();
@@ -131,13 +138,13 @@ TEST_P(PutMarks, APutMarksTheRowsItTouched) {
     EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), c.marked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Puts, PutMarks,
+INSTANTIATE_TEST_SUITE_P(, PutMarks,
                          ::testing::Values(PutCase{"inside", 3, 7, "7..11"},
                                            PutCase{"over_the_top", 0, -3, "0..1"},
                                            PutCase{"over_the_bottom", 0, 157, "157..159"},
                                            PutCase{"left_of_the_screen", -10, 20, "none"},
                                            PutCase{"below_the_screen", 0, 160, "none"}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         case_test::case_name);
 
 TEST_F(MemoryScreen, PutWithoutImageDoesNothing) {
     gfx::put_image(gfx::screen, 0, 0, nullptr, gfx::PutMode::opaque);
@@ -146,6 +153,7 @@ TEST_F(MemoryScreen, PutWithoutImageDoesNothing) {
 }
 
 struct ModeCase {
+    const char* name;
     int width, height, depth, pages, flags, refresh;
     bool opens;
 };
@@ -180,14 +188,18 @@ TEST_P(ScreenModes, OpenWhatCanBeShownAndLeaveNoScreenOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, ScreenModes,
-    ::testing::Values(ModeCase{240, 160, 32, 0, 0, 0, true}, ModeCase{240, 160, 32, 1, 0, 60, true},
-                      ModeCase{640, 480, 32, 0, 0, 0, true}, ModeCase{240, 160, 16, 0, 0, 0, false},
-                      ModeCase{240, 160, 24, 0, 0, 0, false},
-                      ModeCase{240, 160, 32, 2, 0, 0, false},
-                      ModeCase{240, 160, 32, 0, 1, 0, false}, ModeCase{0, 160, 32, 0, 0, 0, false},
-                      ModeCase{240, -1, 32, 0, 0, 0, false},
-                      ModeCase{240, 160, 32, 0, 0, -1, false}));
+    , ScreenModes,
+    ::testing::Values(ModeCase{"size_240_by_160_depth_32", 240, 160, 32, 0, 0, 0, true},
+                      ModeCase{"one_page_at_60_hz", 240, 160, 32, 1, 0, 60, true},
+                      ModeCase{"size_640_by_480", 640, 480, 32, 0, 0, 0, true},
+                      ModeCase{"depth_16", 240, 160, 16, 0, 0, 0, false},
+                      ModeCase{"depth_24", 240, 160, 24, 0, 0, 0, false},
+                      ModeCase{"two_pages", 240, 160, 32, 2, 0, 0, false},
+                      ModeCase{"a_flag_set", 240, 160, 32, 0, 1, 0, false},
+                      ModeCase{"zero_width", 0, 160, 32, 0, 0, 0, false},
+                      ModeCase{"negative_height", 240, -1, 32, 0, 0, 0, false},
+                      ModeCase{"negative_refresh", 240, 160, 32, 0, 0, -1, false}),
+    case_test::case_name);
 
 TEST(HeldKeys, OnlyScancodesZeroTo127CanBeHeld) {
     gfx::testing::use_memory_screen(true);

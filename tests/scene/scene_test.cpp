@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_P(SceneMove, EndsAtTheExpectedPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bounds, SceneMove,
+    , SceneMove,
     ::testing::Values(
         // Up from 50: 45, then 40, then it stays.
         MoveCase{"up_once", at(100, 50), up, 1, 100, 45},
@@ -100,9 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"down_left", at(5, 95), HeldKeys{.down = true, .left = true}, 2, 0, 100},
         // No key: nothing moves.
         MoveCase{"none", at(100, 50), none, 20, 100, 50}),
-    [](const ::testing::TestParamInfo<MoveCase>& param) { return param.param.name; });
+    case_test::case_name);
 
-TEST(SceneMove, AStepIsFivePixelsWithNoAcceleration) {
+// On the table's fixture, so the whole suite shares one name and one gtest filter.
+TEST_F(SceneMove, AStepIsFivePixelsWithNoAcceleration) {
     Scene scene = at(0, 40);
     for (int i = 1; i <= 6; ++i) {
         step_scene(scene, HeldKeys{.down = true, .right = true});
@@ -129,12 +131,20 @@ TEST_P(SceneFrameIndex, RunsOfFive) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SceneFrameIndex,
+std::string frame_case_name(const ::testing::TestParamInfo<FrameCase>& info) {
+    const FrameCase& c = info.param;
+    return "counts_" + std::to_string(c.first_count) + "_to_" + std::to_string(c.last_count) +
+           "_show_" + std::to_string(c.want_index);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SceneFrameIndex,
                          ::testing::Values(FrameCase{1, 4, 1}, FrameCase{5, 9, 2},
                                            FrameCase{10, 14, 1}, FrameCase{15, 19, 2},
-                                           FrameCase{1000, 1004, 1}, FrameCase{1005, 1009, 2}));
+                                           FrameCase{1000, 1004, 1}, FrameCase{1005, 1009, 2}),
+                         frame_case_name);
 
-TEST(SceneFrameIndex, TheRunOpensWithFourFramesOfFrameOneWhenStepped) {
+// On the table's fixture, so the whole suite shares one name and one gtest filter.
+TEST_F(SceneFrameIndex, TheRunOpensWithFourFramesOfFrameOneWhenStepped) {
     Scene scene;
     std::vector<int> shown;
     for (int i = 0; i < 20; ++i) {
@@ -171,12 +181,18 @@ TEST_P(SceneScrollAfter, LandsOnTheExpectedOffset) {
     EXPECT_EQ(scene.scroll_x, GetParam().want_scroll_x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrap, SceneScrollAfter,
+std::string scroll_case_name(const ::testing::TestParamInfo<ScrollCase>& info) {
+    return "after_" + std::to_string(info.param.steps) + "_at_" +
+           std::to_string(info.param.want_scroll_x);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SceneScrollAfter,
                          ::testing::Values(ScrollCase{1, 424}, ScrollCase{141, 4},
                                            ScrollCase{142, 1}, ScrollCase{143, 425},
                                            ScrollCase{284, 2}, ScrollCase{285, 426},
                                            ScrollCase{426, 3}, ScrollCase{427, 0},
-                                           ScrollCase{428, 424}, ScrollCase{854, 0}));
+                                           ScrollCase{428, 424}, ScrollCase{854, 0}),
+                         scroll_case_name);
 
 TEST(SceneCounterLimit, StaysPositiveAndKeepsTheTenFrameRhythmAcrossTheLimit) {
     constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();

@@ -43,7 +43,7 @@ TEST_P(ValidBmp, DecodesIntoImagesOfEverySize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ValidBmp, ::testing::ValuesIn(valid_cases()),
+INSTANTIATE_TEST_SUITE_P(, ValidBmp, ::testing::ValuesIn(valid_cases()),
                          [](const auto& test) { return test.param.name; });
 
 class DamagedBmp : public ::testing::TestWithParam<DamagedCase> {};
@@ -62,7 +62,7 @@ TEST_P(DamagedBmp, GivesItsResultAndConvertsOnlyRowsBeforeTheFault) {
     EXPECT_TRUE(same_pixels(expected, image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedBmp, ::testing::ValuesIn(damaged_cases()),
+INSTANTIATE_TEST_SUITE_P(, DamagedBmp, ::testing::ValuesIn(damaged_cases()),
                          [](const auto& test) { return test.param.name; });
 
 // An index past the file's palette reads no further than the palette and shows opaque black.

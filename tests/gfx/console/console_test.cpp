@@ -124,7 +124,7 @@ TEST_P(ConsoleEnds, TheTerminalGetsItsModesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, ConsoleEnds,
+    , ConsoleEnds,
     ::testing::Values(EndCase{"return_from_main", 0, "\x1b", true},
                       EndCase{"exit_call", 0, "x", true}, EndCase{"ctrl_c_typed", 0, "\x03", false},
                       EndCase{"sigint", SIGINT, "", false}, EndCase{"sigterm", SIGTERM, "", false},
@@ -197,7 +197,7 @@ TEST_P(ConsoleWithoutInput, RunsOnWithoutKeysOrSpinning) {
         EXPECT_EQ(line.rfind("key", 0), std::string::npos) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ConsoleWithoutInput,
+INSTANTIATE_TEST_SUITE_P(, ConsoleWithoutInput,
                          ::testing::Values(NoInputCase{"dev_null", Input::dev_null},
                                            NoInputCase{"closed", Input::closed}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -223,7 +223,7 @@ TEST_P(NoScreen, FallsBackToTheTerminalSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Displays, NoScreen,
+    , NoScreen,
     ::testing::Values(
         DisplayCase{"no_display", {}}, DisplayCase{"dead_x_server", {{"DISPLAY", ":64999"}}},
         DisplayCase{"empty_display", {{"DISPLAY", ""}}},

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 // USB HID usages (SDL scancodes) of the keys in the cases.
@@ -55,7 +57,7 @@ gfx::KeyPress num_lock(int usage) {
 const std::string ext = "\xFF";
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyPressCodes,
+    , KeyPressCodes,
     ::testing::Values(
         PressCase{"enter", key(enter, '\r'), "\r"}, PressCase{"keypad_enter", key(kp_enter), "\r"},
         PressCase{"escape", key(escape, 27), "\x1b"}, PressCase{"tab", key(tab, '\t'), "\t"},
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"num_lock_keypad_8", num_lock(kp_8), ""},
         PressCase{"num_lock_keypad_point", num_lock(kp_point), ""},
         PressCase{"unknown_usage", key(1000), ""}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    case_test::case_name);
 
 struct TextCase {
     const char* name;
@@ -105,7 +107,7 @@ TEST_P(TextCodes, QueueOneLatin1Character) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, TextCodes,
+    , TextCodes,
     ::testing::Values(TextCase{"letter", "a", "a"}, TextCase{"capital", "A", "A"},
                       TextCase{"digit", "8", "8"}, TextCase{"space", " ", " "},
                       TextCase{"tilde", "~", "~"}, TextCase{"e_acute", "\xC3\xA9", "\xE9"},
@@ -118,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"overlong_a", "\xC1\xA1", ""}, TextCase{"lone_lead", "\xC3", ""},
                       TextCase{"bad_continuation", "\xC3\x41", ""},
                       TextCase{"lone_continuation", "\xA9", ""}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    case_test::case_name);
 
 }  // namespace

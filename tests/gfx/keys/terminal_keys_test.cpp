@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 using gfx::TerminalKey;
@@ -78,7 +80,7 @@ TEST_P(TerminalSequences, BecomeTheirKeysWholeOrSplitAcrossReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bytes, TerminalSequences,
+    , TerminalSequences,
     ::testing::Values(
         SequenceCase{"csi_arrows", "\x1b[A\x1b[B\x1b[D\x1b[C", {up, down, left, right}},
         SequenceCase{"ss3_arrows", "\x1bOA\x1bOB\x1bOD\x1bOC", {up, down, left, right}},
@@ -128,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xFF\x80\xC3"
                      "b",
                      {ch('b', 48)}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    case_test::case_name);
 
 TEST(TerminalEscape, ALoneEscapeWaitsForItsTimeThenCounts) {
     gfx::TerminalKeyParser parser;

@@ -258,7 +258,7 @@ TEST_P(HeldKeys, ReadHeldWhileDownAndReleasedAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, HeldKeys,
+    , HeldKeys,
     ::testing::Values(HeldCase{"up", "Up", 0, 72}, HeldCase{"down", "Down", 0, 80},
                       HeldCase{"left", "Left", 0, 75}, HeldCase{"right", "Right", 0, 77},
                       HeldCase{"keypad_up", "KP_Up", 0, 72},
@@ -331,7 +331,7 @@ TEST_P(KeyCodes, ATypedKeyQueuesItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyCodes,
+    , KeyCodes,
     ::testing::Values(
         CodeCase{"escape", {}, "Escape", "\x1b"}, CodeCase{"enter", {}, "Return", "\r"},
         CodeCase{"keypad_enter", {}, "KP_Enter", "\r"}, CodeCase{"tab", {}, "Tab", "\t"},

@@ -5,6 +5,7 @@
 namespace {
 
 struct TitleCase {
+    const char* name;
     const char* path;
     const char* title;
 };
@@ -16,16 +17,21 @@ TEST_P(WindowTitle, IsTheFileNameWithoutItsExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, WindowTitle,
-    ::testing::Values(TitleCase{"./unicorn", "unicorn"},
-                      TitleCase{"/usr/local/bin/unicorn", "unicorn"},
-                      TitleCase{"unicorn", "unicorn"}, TitleCase{"my.demo.exe", "my.demo"},
-                      TitleCase{"/opt/v1.2/game", "game"}, TitleCase{"/opt/game.exe", "game"},
-                      TitleCase{".hidden", ".hidden"}, TitleCase{"/x/.hidden.bin", ".hidden"},
-                      TitleCase{"trailing.", "trailing"}, TitleCase{"dir/", ""},
-                      TitleCase{"", ""}));
+    , WindowTitle,
+    ::testing::Values(TitleCase{"relative", "./unicorn", "unicorn"},
+                      TitleCase{"absolute", "/usr/local/bin/unicorn", "unicorn"},
+                      TitleCase{"bare_name", "unicorn", "unicorn"},
+                      TitleCase{"only_the_last_extension_goes", "my.demo.exe", "my.demo"},
+                      TitleCase{"dot_in_a_folder", "/opt/v1.2/game", "game"},
+                      TitleCase{"extension_after_a_folder", "/opt/game.exe", "game"},
+                      TitleCase{"dot_file", ".hidden", ".hidden"},
+                      TitleCase{"dot_file_with_extension", "/x/.hidden.bin", ".hidden"},
+                      TitleCase{"trailing_dot", "trailing.", "trailing"},
+                      TitleCase{"folder_only", "dir/", ""}, TitleCase{"empty", "", ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(WindowTitle, ComesFromTheRunningExecutable) {
+// On the table's fixture, so the whole suite shares one name and one gtest filter.
+TEST_F(WindowTitle, ComesFromTheRunningExecutable) {
     EXPECT_EQ(gfx::window_title_from_path(gfx::executable_path()), "gfx_window_tests");
 }
 
