@@ -7,12 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,30 +209,93 @@ TEST_F(Installed, ProgramStartedAsTheLauncherStartsItShowsTheArtAndEndsOnEscape)
 }
 
 // A program of someone else's, configured the plain way against the installed package only.
-TEST_F(Installed, ExampleBuildsAgainstThePackageAndRuns) {
-    const fs::path example_build = temp.path() / "example build";
-    const std::vector<std::string> configure = {UNICORN_CMAKE,
-                                                "-S",
-                                                (source_dir / "examples").string(),
-                                                "-B",
-                                                example_build.string(),
-                                                "-G",
-                                                "Ninja",
-                                                "-DCMAKE_PREFIX_PATH=" + prefix.string(),
-                                                "-DCMAKE_CXX_COMPILER=" UNICORN_CXX_COMPILER};
-    CommandResult r = run_command(configure);
-    ASSERT_EQ(r.exit_code, 0) << describe(configure) << "\n" << r.output;
-    const std::vector<std::string> build = {UNICORN_CMAKE, "--build", example_build.string()};
-    r = run_command(build);
-    ASSERT_EQ(r.exit_code, 0) << describe(build) << "\n" << r.output;
+class InstalledExample : public Installed {
+  protected:
+    void SetUp() override {
+        Installed::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path build = temp.path() / "example build";
+        const std::vector<std::string> configure = {UNICORN_CMAKE,
+                                                    "-S",
+                                                    (source_dir / "examples").string(),
+                                                    "-B",
+                                                    build.string(),
+                                                    "-G",
+                                                    "Ninja",
+                                                    "-DCMAKE_PREFIX_PATH=" + prefix.string(),
+                                                    "-DCMAKE_CXX_COMPILER=" UNICORN_CXX_COMPILER};
+        CommandResult r = run_command(configure);
+        ASSERT_EQ(r.exit_code, 0) << describe(configure) << "\n" << r.output;
+        const std::vector<std::string> compile = {UNICORN_CMAKE, "--build", build.string()};
+        r = run_command(compile);
+        ASSERT_EQ(r.exit_code, 0) << describe(compile) << "\n" << r.output;
+        example = build / "steer_box";
+    }
 
-    // Without a display it takes its keys from standard input: Escape ends it with 0.
+    fs::path example;
+};
+
+TEST_F(InstalledExample, RunsWithoutADisplayAndEndsOnEscapeFromTheTerminal) {
     e2e::ProgramProcess program(e2e::ProgramOptions{
-        example_build / "steer_box", temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "\x1b"});
+        example, temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
     ASSERT_TRUE(program.started());
     const auto code = program.wait_for_exit(5000ms);
     ASSERT_TRUE(code) << "the example did not end on Escape";
     EXPECT_EQ(*code, 0) << program.stderr_text();
+}
+
+// Where the example's box is: the bounding box of its colour, or nullopt when it is not shown.
+std::optional<x11_test::WindowGeometry> find_box(const x11_test::WindowPixels& grab) {
+    constexpr std::uint32_t box_colour = 0xF0C040;
+    int left = grab.width, top = grab.height, right = -1, bottom = -1;
+    for (int y = 0; y < grab.height; ++y) {
+        for (int x = 0; x < grab.width; ++x) {
+            if (grab.at(x, y) != box_colour) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return x11_test::WindowGeometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST_F(InstalledExample, ShowsItsBoxInAWindowAndTheArrowsMoveIt) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    e2e::ProgramProcess program(e2e::ProgramOptions{
+        example, temp.path(), {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
+    ASSERT_TRUE(program.started());
+    const auto window = x.find_window("steer_box", 10s);
+    ASSERT_TRUE(window) << "no window titled \"steer_box\"";
+
+    std::optional<x11_test::WindowGeometry> box;
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         !box && std::chrono::steady_clock::now() < deadline;) {
+        if (const auto grab = x.grab(*window)) box = find_box(*grab);
+        if (!box) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(box) << "the box never appeared";
+    EXPECT_EQ(box->width, 16);
+    EXPECT_EQ(box->height, 16);
+    EXPECT_EQ(box->x, 112) << "the box starts in the middle";
+
+    ASSERT_TRUE(x.key_down("Right"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(x.key_up("Right"));
+    std::this_thread::sleep_for(100ms);
+    const auto grab = x.grab(*window);
+    ASSERT_TRUE(grab);
+    const auto moved = find_box(*grab);
+    ASSERT_TRUE(moved);
+    EXPECT_GT(moved->x, box->x) << "holding Right did not move the box";
+    EXPECT_EQ(moved->y, box->y);
+
+    ASSERT_TRUE(x.tap_key("Escape", 40ms));
+    const auto code = program.wait_for_exit(2000ms);
+    ASSERT_TRUE(code) << "still running after Escape";
+    EXPECT_EQ(*code, 0);
 }
 
 // The Debian package, as `cpack -G DEB` makes it from this build.
