@@ -2,7 +2,7 @@
 
 // Reads a desktop entry the way a launcher does: the keys of its [Desktop Entry] group with
 // string escapes undone, and Exec split into a program and its arguments by the quoting rules
-// of the Desktop Entry Specification.
+// freedesktop.org gives desktop entries.
 
 #include <filesystem>
 #include <map>

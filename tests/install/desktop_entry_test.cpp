@@ -1,5 +1,5 @@
 // The install tests trust this reader to see a desktop entry as a launcher does, so its
-// quoting rules are checked against the specification's examples here.
+// quoting rules are checked here on the kinds of value freedesktop.org's rules describe.
 #include "tests/install/desktop_entry.h"
 
 #include <gtest/gtest.h>
