@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/facility.h"
+#include "gfx/keys/set1_scancodes.h"
 #include "scene/scene.h"
 
 namespace animation {
@@ -17,12 +18,6 @@ inline constexpr int background_height = 160;
 inline constexpr int sprite_width = 112;
 inline constexpr int sprite_height = 79;
 inline constexpr int frame_pause_ms = 18;
-
-// PC set-1 scancodes of the arrow keys.
-inline constexpr int scancode_up = 72;
-inline constexpr int scancode_down = 80;
-inline constexpr int scancode_left = 75;
-inline constexpr int scancode_right = 77;
 
 inline const std::string escape_code(1, '\x1b');
 
@@ -43,10 +38,10 @@ void run_animation(Facility& gfx) {
     Scene scene;
     for (;;) {
         HeldKeys held;
-        held.up = gfx.is_key_down(scancode_up) != 0;
-        held.down = gfx.is_key_down(scancode_down) != 0;
-        held.left = gfx.is_key_down(scancode_left) != 0;
-        held.right = gfx.is_key_down(scancode_right) != 0;
+        held.up = gfx.is_key_down(gfx::set1::up) != 0;
+        held.down = gfx.is_key_down(gfx::set1::down) != 0;
+        held.left = gfx.is_key_down(gfx::set1::left) != 0;
+        held.right = gfx.is_key_down(gfx::set1::right) != 0;
         step_scene(scene, held);
 
         // Under the lock the window sees none of this frame until the unlock hands it over

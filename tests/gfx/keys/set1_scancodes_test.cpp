@@ -55,4 +55,32 @@ TEST_F(Set1Table, EveryCodeIsAScancodeTheFacilityCanReport) {
     }
 }
 
+// The names a program steers by are the codes the window backend reports for those keys,
+// from either the arrow block or the keypad.
+TEST(Set1Names, AreTheCodesTheTableGivesTheirKeys) {
+    const struct {
+        const char* key;
+        int named;
+        int usage;
+    } keys[] = {
+        {"Escape", gfx::set1::escape, 41},
+        {"Enter", gfx::set1::enter, 40},
+        {"Left Ctrl", gfx::set1::left_ctrl, 224},
+        {"Left Shift", gfx::set1::left_shift, 225},
+        {"Left Alt", gfx::set1::left_alt, 226},
+        {"Space", gfx::set1::space, 44},
+        {"Up", gfx::set1::up, 82},
+        {"KP8", gfx::set1::up, 96},
+        {"Down", gfx::set1::down, 81},
+        {"KP2", gfx::set1::down, 90},
+        {"Left", gfx::set1::left, 80},
+        {"KP4", gfx::set1::left, 92},
+        {"Right", gfx::set1::right, 79},
+        {"KP6", gfx::set1::right, 94},
+    };
+    for (const auto& k : keys) {
+        EXPECT_EQ(gfx::set1_from_usb_usage(k.usage), k.named) << k.key;
+    }
+}
+
 }  // namespace
