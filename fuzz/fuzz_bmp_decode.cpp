@@ -14,7 +14,7 @@
 
 #include "gfx/bmp/bmp_decode.h"
 #include "gfx/bmp/bmp_header.h"
-#include "gfx/bmp/byte_reader.h"
+#include "gfx/bmp/bmp_source.h"
 #include "gfx/image.h"
 
 namespace {
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(large_result == small_result);
     require(large_result == gfx::LoadResult::ok || large_result == gfx::LoadResult::bad_bitmap);
 
-    const auto format = gfx::read_bmp_format(gfx::ByteReader{bytes});
+    const auto format = gfx::read_bmp_format(gfx::memory_source(bytes));
     if (!format) {
         require(large_result == gfx::LoadResult::bad_bitmap);
         require(std::all_of(large.pixels.begin(), large.pixels.end(),
