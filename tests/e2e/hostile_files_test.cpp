@@ -133,12 +133,15 @@ TEST(HostileBackground, RewrittenAndCutWhileTheProgramStarts) {
         });
         ProgramProcess program(in_window(x, dir));
         ASSERT_TRUE(program.started());
-        // Past the loads: the window is up once they are done.
+        // The window opens before the art loads; the loads follow at once.
         const bool shown = x.find_window("unicorn", patience).has_value();
+        std::this_thread::sleep_for(300ms);
         stop = true;
         writer.join();
-        ASSERT_TRUE(shown) << "no window; killed by signal "
-                           << program.ended_by_signal().value_or(0);
+        program.wait_for_exit(0ms);
+        ASSERT_TRUE(shown && program.running())
+            << "window shown: " << shown
+            << ", killed by signal: " << program.ended_by_signal().value_or(0);
         expect_window_then_escape_ends_it(x, program);
     }
 }
@@ -165,6 +168,18 @@ TEST_P(NeverDelivers, StartUpDoesNotWaitForTheBackground) {
     }
     ProgramProcess program(in_window(x, dir));
     ASSERT_TRUE(program.started());
+    ASSERT_TRUE(x.find_window("unicorn", patience)) << "no window";
+    // The loads follow the window at once. What the program has read by then (its X traffic,
+    // its art) is far below the megabytes that reading /dev/zero to any cap would take.
+    std::this_thread::sleep_for(500ms);
+    std::ifstream io("/proc/" + std::to_string(program.pid()) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            EXPECT_LT(value, 4 << 20) << "bytes read by the program";
+        }
+    }
     expect_window_then_escape_ends_it(x, program);
     if (GetParam().fifo) {
         // A program still blocked in open() would be let go by this writer; it must not have
