@@ -1,5 +1,6 @@
 #include "gfx/console/terminal_mode.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,11 +17,24 @@ termios saved_modes{};    // found before the run, put back at its end and while
 termios program_modes{};  // ours, put back when the run goes on
 int saved_fd = -1;
 volatile sig_atomic_t active = 0;
+// Continued in the background (`bg`), where the terminal is not ours: our modes wait for the
+// foreground, and `fg` on a running job sends no signal to say when that comes.
+volatile sig_atomic_t modes_pending = 0;
+// Written on each SIGCONT, so that a key reader asleep in poll looks again.
+int continued_pipe[2] = {-1, -1};
 
 // Only the foreground may set the modes: from the background, tcsetattr would stop us
 // (SIGTTOU). tcgetpgrp, getpgrp and tcsetattr are all async-signal-safe.
 void set_modes_if_foreground(const termios& modes) {
     if (active && tcgetpgrp(saved_fd) == getpgrp()) tcsetattr(saved_fd, TCSANOW, &modes);
+}
+
+// Ours again when in the foreground, else as soon as the run gets back there.
+void take_back_program_modes() {
+    if (!active) return;
+    const bool foreground = tcgetpgrp(saved_fd) == getpgrp();
+    if (foreground) tcsetattr(saved_fd, TCSANOW, &program_modes);
+    modes_pending = foreground ? 0 : 1;
 }
 
 void restore_and_reraise(int signal_number) {
@@ -53,15 +67,19 @@ void stop_with_modes_restored(int) {
     sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);  // stopped here until SIGCONT
     sigprocmask(SIG_BLOCK, &only_stop, nullptr);
     sigaction(SIGTSTP, &stop_action, nullptr);
-    set_modes_if_foreground(program_modes);
+    take_back_program_modes();
     errno = saved_errno;
 }
 
-// `fg` after any stop (Ctrl+Z, SIGSTOP, a background read): the shell gave the terminal back in
-// its own modes. In the background (`bg`) the terminal is not ours to change.
+// `fg` or `bg` after any stop (Ctrl+Z, SIGSTOP, a background read): the shell has its own
+// modes on the terminal.
 void resume_program_modes(int) {
     const int saved_errno = errno;
-    set_modes_if_foreground(program_modes);
+    take_back_program_modes();
+    if (continued_pipe[1] >= 0) {
+        const char continued = 1;
+        [[maybe_unused]] const ssize_t ignored = write(continued_pipe[1], &continued, 1);
+    }
     errno = saved_errno;
 }
 
@@ -105,6 +123,13 @@ void install_handlers() {
     }
 }
 
+void close_continued_pipe() {
+    for (int& fd : continued_pipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
 void remove_handlers() {
     for (std::size_t i = 0; i < handled.size(); ++i) {
         if (handler_installed[i]) sigaction(handled[i].signal, &previous_actions[i], nullptr);
@@ -127,14 +152,38 @@ std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     program_modes = modes;
+    if (pipe2(continued_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        continued_pipe[0] = continued_pipe[1] = -1;
     active = 1;  // before the handlers can run
     install_handlers();
     if (tcsetattr(fd, TCSANOW, &modes) != 0) {
         remove_handlers();
         active = 0;
+        close_continued_pipe();
         return nullptr;
     }
     return std::unique_ptr<TerminalMode>(new TerminalMode);
+}
+
+int TerminalMode::continued_fd() const {
+    return continued_pipe[0];
+}
+
+bool TerminalMode::waiting_for_foreground() const {
+    return modes_pending != 0;
+}
+
+void TerminalMode::retake_if_foreground() {
+    char drained[64];
+    while (continued_pipe[0] >= 0 && read(continued_pipe[0], drained, sizeof drained) > 0) {
+    }
+    if (!modes_pending) return;
+    // Blocked, so that a handler cannot change the modes halfway through.
+    const sigset_t block = handled_set();
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    if (modes_pending) take_back_program_modes();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 TerminalMode::~TerminalMode() {
@@ -144,7 +193,9 @@ TerminalMode::~TerminalMode() {
     pthread_sigmask(SIG_BLOCK, &block, &old);
     set_modes_if_foreground(saved_modes);
     active = 0;
+    modes_pending = 0;
     remove_handlers();
+    close_continued_pipe();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

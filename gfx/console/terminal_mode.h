@@ -4,8 +4,8 @@
 // they are typed), no echo, signals kept (Ctrl+C still interrupts). The modes found before are
 // put back when the object is destroyed (at exit, through the facility's static) and also when
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process. Job control: Ctrl+Z (SIGTSTP) puts them
-// back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background the
-// terminal is left alone.
+// back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (`bg`)
+// the terminal is left alone until the run is back in the foreground.
 
 #include <memory>
 
@@ -17,6 +17,15 @@ class TerminalMode {
     // change (not a terminal, or we run in the background of it), which is then left alone.
     static std::unique_ptr<TerminalMode> enter(int fd);
     ~TerminalMode();
+
+    // Continued in the background, the run gets its modes back only once in the foreground
+    // again, and `fg` on a running job sends no signal: the key reader calls
+    // retake_if_foreground() when continued_fd() turns readable (each SIGCONT) and then now
+    // and then while waiting_for_foreground() says so.
+    int continued_fd() const;
+    bool waiting_for_foreground() const;
+    void retake_if_foreground();
+
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
 

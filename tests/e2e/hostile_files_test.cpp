@@ -393,10 +393,20 @@ char process_state(pid_t pid) {
                                                                             : stat[after_name + 2];
 }
 
+enum class Step { ctrl_z, bg, fg };
+
+struct JobControlCase {
+    const char* name;
+    std::vector<Step> steps;  // after the program has set its modes, before Escape
+};
+
+class JobControl : public ::testing::TestWithParam<JobControlCase> {};
+
 // No display, run from an interactive shell: Ctrl+Z stops it with the terminal as the shell
-// had it, `fg` brings back the program's modes (keys unechoed, Escape read at once), Escape
-// ends it with 0, and `stty -a` afterwards says what it said before.
-TEST(JobControl, CtrlZThenFgThenEscape) {
+// had it, `bg` lets it run on without touching the terminal, `fg` brings back the program's
+// modes (keys unechoed, Escape read at once), Escape ends it with 0, and `stty -a` afterwards
+// says what it said before.
+TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for an interactive shell";
     ArtDirectory dir;
     InteractiveShell shell(dir.path());
@@ -418,16 +428,40 @@ TEST(JobControl, CtrlZThenFgThenEscape) {
     ASSERT_TRUE(shell.wait_until([&] { return !canonical(shell.modes()); }, patience))
         << "the program never set its modes";
 
-    shell.type("\x1a");  // Ctrl+Z
-    ASSERT_TRUE(shell.wait_until([&] { return process_state(pid) == 'T'; }, patience))
-        << "not stopped by Ctrl+Z: state " << process_state(pid);
-    EXPECT_TRUE(shell.wait_until([&] { return same_modes(shell.modes(), shell_modes); }, patience))
-        << "stopped with the terminal in other modes than the shell's";
-
-    shell.type("fg\n");
-    ASSERT_TRUE(shell.wait_until(
-        [&] { return process_state(pid) != 'T' && !canonical(shell.modes()); }, patience))
-        << "after fg the terminal stayed in the shell's modes: state " << process_state(pid);
+    for (const Step step : GetParam().steps) {
+        switch (step) {
+            case Step::ctrl_z:
+                shell.type("\x1a");
+                ASSERT_TRUE(shell.wait_until([&] { return process_state(pid) == 'T'; }, patience))
+                    << "not stopped by Ctrl+Z: state " << process_state(pid);
+                EXPECT_TRUE(shell.wait_until([&] { return same_modes(shell.modes(), shell_modes); },
+                                             patience))
+                    << "stopped with the terminal in other modes than the shell's";
+                break;
+            case Step::bg:
+                shell.type("bg\n");
+                ASSERT_TRUE(shell.wait_until([&] { return process_state(pid) != 'T'; }, patience))
+                    << "not running after bg";
+                // Running in the background, it leaves the terminal to the shell, and what is
+                // typed there is the shell's: this line must not stop it.
+                shell.type("touch bg.done\n");
+                ASSERT_TRUE(shell.wait_until([&] { return exists("bg.done"); }, patience))
+                    << shell.output();
+                std::this_thread::sleep_for(300ms);
+                EXPECT_TRUE(same_modes(shell.modes(), shell_modes))
+                    << "changed from the background";
+                EXPECT_NE(process_state(pid), 'T') << "stopped in the background";
+                break;
+            case Step::fg:
+                shell.type("fg\n");
+                ASSERT_TRUE(shell.wait_until(
+                    [&] { return process_state(pid) != 'T' && !canonical(shell.modes()); },
+                    patience))
+                    << "after fg the terminal stayed in the shell's modes: state "
+                    << process_state(pid);
+                break;
+        }
+    }
 
     shell.type("\x1b");
     ASSERT_TRUE(shell.wait_until(
@@ -436,12 +470,20 @@ TEST(JobControl, CtrlZThenFgThenEscape) {
             return state == '-' || state == 'Z';
         },
         patience))
-        << "Escape did not end it after fg";
+        << "Escape did not end it";
     shell.type("echo $? > status; stty -a > after && touch after.done\n");
     ASSERT_TRUE(shell.wait_until([&] { return exists("after.done"); }, patience)) << shell.output();
     EXPECT_EQ(read_text(dir / "status"), "0\n");
     EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
     shell.type("exit\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, JobControl,
+    ::testing::Values(JobControlCase{"ctrl_z_then_fg", {Step::ctrl_z, Step::fg}},
+                      JobControlCase{"ctrl_z_bg_then_fg", {Step::ctrl_z, Step::bg, Step::fg}},
+                      JobControlCase{"stopped_twice",
+                                     {Step::ctrl_z, Step::fg, Step::ctrl_z, Step::fg}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
