@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -151,6 +152,11 @@ struct NeverDeliversCase {
     bool fifo;  // else a symlink to /dev/zero
 };
 
+// Shown as its name, so the test lists (and CTest) name each case the same on every run.
+void PrintTo(const NeverDeliversCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NeverDelivers : public ::testing::TestWithParam<NeverDeliversCase> {};
 
 // A background that would never end (or never begin) is not waited on: the window comes up
@@ -208,6 +214,11 @@ struct ClosedCase {
     const char* name;
     bool close_fd[3];  // the rest: fd 0 on /dev/null, fds 1 and 2 on a pipe of the test's
 };
+
+// Shown as its name, so the test lists (and CTest) name each case the same on every run.
+void PrintTo(const ClosedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClosedStandardFds : public ::testing::TestWithParam<ClosedCase> {};
 
@@ -399,6 +410,11 @@ struct JobControlCase {
     const char* name;
     std::vector<Step> steps;  // after the program has set its modes, before Escape
 };
+
+// Shown as its name, so the test lists (and CTest) name each case the same on every run.
+void PrintTo(const JobControlCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JobControl : public ::testing::TestWithParam<JobControlCase> {};
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -159,6 +160,11 @@ struct NotRegularCase {
     const char* name;
     NotRegular kind;
 };
+
+// Shown as its name, so the test lists (and CTest) name each case the same on every run.
+void PrintTo(const NotRegularCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LoadBmpFileNotRegular : public ::testing::TestWithParam<NotRegularCase> {};
 
