@@ -24,9 +24,15 @@ struct FileDescriptor {
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 };
 
+// What reading a file has met: bytes delivered, and whether a read failed (not merely ended).
+struct ReadLog {
+    std::uint64_t delivered = 0;
+    bool failed = false;
+};
+
 // Reads with pread, never through a mapping: a file cut short while we read it then gives a
 // short read instead of SIGBUS.
-std::size_t read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+std::size_t read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out, ReadLog& log) {
     std::size_t done = 0;
     while (done < out.size()) {
         const std::uint64_t at = offset + done;
@@ -34,9 +40,11 @@ std::size_t read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
         const ssize_t got =
             ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) log.failed = true;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
+    log.delivered += done;
     return done;
 }
 
@@ -58,11 +66,15 @@ LoadResult load_bmp_file(const char* file_name, Image* image) {
     if (image == nullptr) return LoadResult::bad_bitmap;
     // The size the system gives, not one the file claims; reads past a later shrink come back
     // short and end the rows there.
+    ReadLog log;
     const BmpSource source{static_cast<std::uint64_t>(info.st_size),
-                           [fd = file.fd](std::uint64_t offset, std::span<std::uint8_t> out) {
-                               return read_at(fd, offset, out);
+                           [fd = file.fd, &log](std::uint64_t offset, std::span<std::uint8_t> out) {
+                               return read_at(fd, offset, out, log);
                            }};
-    return decode_bmp(source, *image);
+    const LoadResult result = decode_bmp(source, *image);
+    // Not a byte could be read (an I/O error, not an empty file): the image is untouched.
+    if (log.failed && log.delivered == 0) return LoadResult::cannot_open;
+    return result;
 }
 
 }  // namespace gfx
