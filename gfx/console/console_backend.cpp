@@ -66,8 +66,8 @@ class ConsoleBackend final : public Backend {
         wake_write_ = fds[1];
         // Before the thread starts reading, so that nothing typed from now on is echoed.
         if (stdin_open) terminal_ = TerminalMode::enter(STDIN_FILENO);
-        // A terminal we could not set up is one we run in the background of: reading it would
-        // stop the process (SIGTTIN).
+        // A terminal whose modes we cannot change is not read: its keys would come a line at a
+        // time, echoed. One of ours is read only while we are in its foreground (see run).
         const bool readable = stdin_open && (terminal_ != nullptr || !isatty(STDIN_FILENO));
         thread_ = std::thread([this, readable] { run(readable); });
     }

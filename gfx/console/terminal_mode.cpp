@@ -17,8 +17,11 @@ termios saved_modes{};    // found before the run, put back at its end and while
 termios program_modes{};  // ours, put back when the run goes on
 int saved_fd = -1;
 volatile sig_atomic_t active = 0;
-// Continued in the background (`bg`), where the terminal is not ours: our modes wait for the
-// foreground, and `fg` on a running job sends no signal to say when that comes.
+// Whether saved_modes holds the terminal's modes. A run started in the background takes them
+// once it first gets the foreground: until then the shell may have its line editor's on it.
+volatile sig_atomic_t have_saved = 0;
+// In the background (started there, or `bg`), where the terminal is not ours: our modes wait
+// for the foreground, and `fg` on a running job sends no signal to say when that comes.
 volatile sig_atomic_t modes_pending = 0;
 // Written on each SIGCONT, so that a key reader asleep in poll looks again.
 int continued_pipe[2] = {-1, -1};
@@ -26,15 +29,36 @@ int continued_pipe[2] = {-1, -1};
 // Only the foreground may set the modes: from the background, tcsetattr would stop us
 // (SIGTTOU). tcgetpgrp, getpgrp and tcsetattr are all async-signal-safe.
 void set_modes_if_foreground(const termios& modes) {
-    if (active && tcgetpgrp(saved_fd) == getpgrp()) tcsetattr(saved_fd, TCSANOW, &modes);
+    if (active && have_saved && tcgetpgrp(saved_fd) == getpgrp()) {
+        tcsetattr(saved_fd, TCSANOW, &modes);
+    }
 }
 
-// Ours again when in the foreground, else as soon as the run gets back there.
+// Keys one at a time as typed, no echo, signals kept (Ctrl+C still interrupts).
+termios modes_for_run(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Ours (again) when in the foreground, else as soon as the run gets there. tcgetattr is
+// async-signal-safe too.
 void take_back_program_modes() {
     if (!active) return;
-    const bool foreground = tcgetpgrp(saved_fd) == getpgrp();
-    if (foreground) tcsetattr(saved_fd, TCSANOW, &program_modes);
-    modes_pending = foreground ? 0 : 1;
+    bool ours = tcgetpgrp(saved_fd) == getpgrp();
+    if (ours && !have_saved) {
+        termios found{};
+        ours = tcgetattr(saved_fd, &found) == 0;
+        if (ours) {
+            saved_modes = found;
+            program_modes = modes_for_run(found);
+            have_saved = 1;
+        }
+    }
+    if (ours) tcsetattr(saved_fd, TCSANOW, &program_modes);
+    modes_pending = ours ? 0 : 1;
 }
 
 void restore_and_reraise(int signal_number) {
@@ -141,24 +165,27 @@ void remove_handlers() {
 
 std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
     if (active || !isatty(fd)) return nullptr;
-    // Changing the modes from the background would stop us (SIGTTOU); reading would too.
-    if (tcgetpgrp(fd) != getpgrp()) return nullptr;
-    termios modes{};
-    if (tcgetattr(fd, &modes) != 0) return nullptr;
-    saved_modes = modes;
     saved_fd = fd;
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.c_lflag |= ISIG;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    program_modes = modes;
-    if (pipe2(continued_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    have_saved = 0;
+    const bool foreground = tcgetpgrp(fd) == getpgrp();
+    if (foreground) {
+        // Changed at once, so that nothing typed from now on is echoed.
+        termios modes{};
+        if (tcgetattr(fd, &modes) != 0) return nullptr;
+        saved_modes = modes;
+        program_modes = modes_for_run(modes);
+        have_saved = 1;
+    }
+    if (pipe2(continued_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         continued_pipe[0] = continued_pipe[1] = -1;
+    }
     active = 1;  // before the handlers can run
+    modes_pending = foreground ? 0 : 1;
     install_handlers();
-    if (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (foreground && tcsetattr(fd, TCSANOW, &program_modes) != 0) {
         remove_handlers();
         active = 0;
+        modes_pending = 0;
         close_continued_pipe();
         return nullptr;
     }

@@ -4,8 +4,8 @@
 // they are typed), no echo, signals kept (Ctrl+C still interrupts). The modes found before are
 // put back when the object is destroyed (at exit, through the facility's static) and also when
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process. Job control: Ctrl+Z (SIGTSTP) puts them
-// back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (`bg`)
-// the terminal is left alone until the run is back in the foreground.
+// back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (started
+// there, or `bg`) the terminal is left alone until the run is in the foreground.
 
 #include <memory>
 
@@ -13,13 +13,14 @@ namespace gfx {
 
 class TerminalMode {
   public:
-    // Changes the modes of the terminal on `fd`; nullptr when fd is not a terminal of ours to
-    // change (not a terminal, or we run in the background of it), which is then left alone.
+    // Changes the modes of the terminal on `fd`, at once in the foreground, else once the run
+    // gets there; nullptr when fd is not a terminal (or its modes cannot be changed), which is
+    // then left alone.
     static std::unique_ptr<TerminalMode> enter(int fd);
     ~TerminalMode();
 
-    // Continued in the background, the run gets its modes back only once in the foreground
-    // again, and `fg` on a running job sends no signal: the key reader calls
+    // In the background, the run gets its modes only once in the foreground, and `fg` on a
+    // running job sends no signal: the key reader reads no keys meanwhile and calls
     // retake_if_foreground() when continued_fd() turns readable (each SIGCONT) and then now
     // and then while waiting_for_foreground() says so.
     int continued_fd() const;

@@ -408,7 +408,8 @@ enum class Step { ctrl_z, bg, fg };
 
 struct JobControlCase {
     const char* name;
-    std::vector<Step> steps;  // after the program has set its modes, before Escape
+    bool started_in_background;  // with `&`
+    std::vector<Step> steps;     // after it has started, before Escape
 };
 
 // Shown as its name, so the test lists (and CTest) name each case the same on every run.
@@ -419,7 +420,7 @@ void PrintTo(const JobControlCase& c, std::ostream* out) {
 class JobControl : public ::testing::TestWithParam<JobControlCase> {};
 
 // No display, run from an interactive shell: Ctrl+Z stops it with the terminal as the shell
-// had it, `bg` lets it run on without touching the terminal, `fg` brings back the program's
+// had it, `bg` (or `&`) lets it run on without touching the terminal, `fg` brings the program's
 // modes (keys unechoed, Escape read at once), Escape ends it with 0, and `stty -a` afterwards
 // says what it said before.
 TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
@@ -437,12 +438,22 @@ TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
     ASSERT_TRUE(shell.wait_until([&] { return exists("before.done"); }, patience))
         << shell.output();
 
+    const std::string background = GetParam().started_in_background ? " &" : "";
     shell.type("sh -c 'echo $$ > pid.tmp && mv pid.tmp pid && exec \"$0\"' '" +
-               executable.string() + "'\n");
+               executable.string() + "'" + background + "\n");
     ASSERT_TRUE(shell.wait_until([&] { return exists("pid"); }, patience)) << shell.output();
     const pid_t pid = std::stoi(read_text(dir / "pid"));
-    ASSERT_TRUE(shell.wait_until([&] { return !canonical(shell.modes()); }, patience))
-        << "the program never set its modes";
+    if (GetParam().started_in_background) {
+        // The terminal is the shell's: the program neither changes it nor is stopped by it.
+        shell.type("touch started.done\n");
+        ASSERT_TRUE(shell.wait_until([&] { return exists("started.done"); }, patience));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(same_modes(shell.modes(), shell_modes)) << "changed from the background";
+        EXPECT_NE(process_state(pid), 'T') << "stopped in the background";
+    } else {
+        ASSERT_TRUE(shell.wait_until([&] { return !canonical(shell.modes()); }, patience))
+            << "the program never set its modes";
+    }
 
     for (const Step step : GetParam().steps) {
         switch (step) {
@@ -496,10 +507,11 @@ TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, JobControl,
-    ::testing::Values(JobControlCase{"ctrl_z_then_fg", {Step::ctrl_z, Step::fg}},
-                      JobControlCase{"ctrl_z_bg_then_fg", {Step::ctrl_z, Step::bg, Step::fg}},
-                      JobControlCase{"stopped_twice",
-                                     {Step::ctrl_z, Step::fg, Step::ctrl_z, Step::fg}}),
+    ::testing::Values(
+        JobControlCase{"ctrl_z_then_fg", false, {Step::ctrl_z, Step::fg}},
+        JobControlCase{"ctrl_z_bg_then_fg", false, {Step::ctrl_z, Step::bg, Step::fg}},
+        JobControlCase{"stopped_twice", false, {Step::ctrl_z, Step::fg, Step::ctrl_z, Step::fg}},
+        JobControlCase{"started_in_background_then_fg", true, {Step::fg}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
