@@ -5,7 +5,9 @@
 // - a file that holds every row it says it has decodes as ok, and one that does not, as bad;
 // - pixels beyond the picture's width and height keep their values;
 // - without alpha, every pixel written is opaque;
-// - the tiny image equals the top-left corner of the large one (placement and cut-off agree).
+// - the tiny image equals the top-left corner of the large one (placement and cut-off agree);
+// - a file that shrinks while it is read (reads stop half-way though its size said more) gives
+//   no pixel the whole file would not have given.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +16,7 @@
 
 #include "gfx/bmp/bmp_decode.h"
 #include "gfx/bmp/bmp_header.h"
-#include "gfx/bmp/byte_reader.h"
+#include "gfx/bmp/bmp_source.h"
 #include "gfx/image.h"
 
 namespace {
@@ -45,7 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(large_result == small_result);
     require(large_result == gfx::LoadResult::ok || large_result == gfx::LoadResult::bad_bitmap);
 
-    const auto format = gfx::read_bmp_format(gfx::ByteReader{bytes});
+    // The same bytes, with every read past half of them coming back short.
+    static gfx::Image shrunk_image;
+    gfx::Image& shrunk = refilled(shrunk_image, 427, 160);
+    const std::span<const std::uint8_t> first_half = bytes.first(size / 2);
+    const gfx::BmpSource shrinking{size, gfx::memory_source(first_half).read};
+    const gfx::LoadResult shrunk_result = gfx::decode_bmp(shrinking, shrunk);
+    require(shrunk_result == gfx::LoadResult::ok || shrunk_result == gfx::LoadResult::bad_bitmap);
+    for (std::size_t i = 0; i < shrunk.pixels.size(); ++i)
+        require(shrunk.pixels[i] == fill || shrunk.pixels[i] == large.pixels[i]);
+
+    const auto format = gfx::read_bmp_format(gfx::memory_source(bytes));
     if (!format) {
         require(large_result == gfx::LoadResult::bad_bitmap);
         require(std::all_of(large.pixels.begin(), large.pixels.end(),

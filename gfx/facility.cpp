@@ -8,6 +8,7 @@
 #include "gfx/bmp/bmp_file.h"
 #include "gfx/facility_testing.h"
 #include "gfx/screen.h"
+#include "gfx/standard_fds.h"
 
 namespace gfx {
 namespace {
@@ -48,6 +49,7 @@ void close(Facility& f) {
 }  // namespace
 
 bool set_screen_mode(int width, int height, int depth, int pages, int flags, int refresh) {
+    reopen_closed_standard_fds();
     Facility& f = facility();
     close(f);
     if (mode_supported(width, height, depth, pages, flags, refresh)) {

@@ -1,5 +1,9 @@
 #include "gfx/bmp/bmp_header.h"
 
+#include <algorithm>
+
+#include "gfx/bmp/byte_reader.h"
+
 namespace gfx {
 
 namespace {
@@ -9,16 +13,46 @@ constexpr std::uint32_t core_header_size = 12;
 constexpr std::uint32_t info_header_size = 40;
 constexpr std::uint32_t v4_header_size = 108;  // the first size that carries an alpha mask
 
+// The file header and the info header up to the end of a 108-byte header's alpha mask: every
+// field we use but the palette and the masks after a 40-byte header, which also lie inside.
+constexpr std::size_t head_size = file_header_size + 40 + 16;
+
 constexpr std::uint32_t compression_plain = 0;
 constexpr std::uint32_t compression_bit_fields = 3;
 
+// The start of the file, or as much of it as there is. `head` holds the file's first bytes,
+// so a field missing from it is missing from the file.
+struct Head {
+    std::array<std::uint8_t, head_size> bytes{};
+    std::size_t count = 0;  // bytes held
+    std::uint64_t file_size = 0;
+    ByteReader reader() const { return {std::span(bytes.data(), count)}; }
+};
+
+std::optional<Head> read_head(const BmpSource& file) {
+    Head head;
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.size, head_size));
+    if (!read_exact(file, 0, std::span(head.bytes.data(), count))) return std::nullopt;
+    head.count = count;
+    head.file_size = file.size;
+    return head;
+}
+
+// Whether `count` bytes at `offset` lie inside a file of `size` bytes, with no sum that can
+// wrap: offset <= size first, then count against what remains.
+bool inside(std::uint64_t size, std::uint64_t offset, std::uint64_t count) {
+    return offset <= size && count <= size - offset;
+}
+
 // The file header: signature and where the rows start.
-std::optional<std::uint64_t> read_file_header(const ByteReader& file) {
+std::optional<std::uint64_t> read_file_header(const Head& head) {
+    const ByteReader file = head.reader();
     const auto b = file.u8(0);
     const auto m = file.u8(1);
     const auto offset = file.u32(10);
     if (!b || !m || !offset || *b != 'B' || *m != 'M') return std::nullopt;
-    if (*offset > file.bytes.size()) return std::nullopt;
+    if (*offset > head.file_size) return std::nullopt;
     return *offset;
 }
 
@@ -33,7 +67,8 @@ struct InfoHeader {
     std::uint32_t masks[4] = {};  // red, green, blue, alpha; from a 108-byte header or larger
 };
 
-std::optional<InfoHeader> read_info_header(const ByteReader& file) {
+std::optional<InfoHeader> read_info_header(const Head& head) {
+    const ByteReader file = head.reader();
     constexpr std::uint64_t at = file_header_size;
     InfoHeader h;
     const auto size = file.u32(at);
@@ -42,8 +77,9 @@ std::optional<InfoHeader> read_info_header(const ByteReader& file) {
     if (h.size != core_header_size && h.size != info_header_size && h.size < v4_header_size) {
         return std::nullopt;
     }
-    // The whole header must be there, even the parts we do not use.
-    if (!file.has(at, h.size)) return std::nullopt;
+    // The whole header must be in the file, even the parts we do not use (and do not read).
+    // Then every field below is in the head: it holds the file's first min(size, 70) bytes.
+    if (!inside(head.file_size, at, h.size)) return std::nullopt;
 
     if (h.size == core_header_size) {
         // 16-bit sizes, read signed like the larger headers' so a negative height is top-down.
@@ -89,10 +125,13 @@ bool set_channels(BmpFormat& f, const std::uint32_t (&masks)[4]) {
 
 }  // namespace
 
-std::optional<BmpFormat> read_bmp_format(const ByteReader& file) {
-    const auto pixel_offset = read_file_header(file);
+std::optional<BmpFormat> read_bmp_format(const BmpSource& source) {
+    const auto head = read_head(source);
+    if (!head) return std::nullopt;
+    const ByteReader file = head->reader();
+    const auto pixel_offset = read_file_header(*head);
     if (!pixel_offset) return std::nullopt;
-    const auto info = read_info_header(file);
+    const auto info = read_info_header(*head);
     if (!info) return std::nullopt;
 
     // Kinds accepted. The core header has no compression field: it is always plain.
@@ -122,6 +161,7 @@ std::optional<BmpFormat> read_bmp_format(const ByteReader& file) {
     if (f.bits_per_pixel == 16 || f.bits_per_pixel == 32) {
         std::uint32_t masks[4] = {};
         if (bit_fields && info->size == info_header_size) {
+            // At 54 to 66: inside the head, so one that is not there is not in the file.
             for (std::uint64_t i = 0; i < 3; ++i) {
                 const auto mask = file.u32(after_masks + 4 * i);
                 if (!mask) return std::nullopt;
@@ -157,10 +197,11 @@ std::optional<BmpFormat> read_bmp_format(const ByteReader& file) {
         const std::uint32_t used = info->colours_used;
         const std::uint32_t count = used == 0 || used > full ? full : used;
         const std::uint64_t entry = info->size == core_header_size ? 3 : 4;
-        const auto entries = file.span(after_masks, count * entry);  // <= 256 * 4
-        if (!entries) return std::nullopt;
+        std::array<std::uint8_t, 256 * 4> entries{};
+        const std::span<std::uint8_t> wanted(entries.data(), count * entry);
+        if (!read_exact(source, after_masks, wanted)) return std::nullopt;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* e = entries->data() + i * entry;
+            const std::uint8_t* e = entries.data() + i * entry;
             f.palette[i] = 0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 |
                            static_cast<std::uint32_t>(e[1]) << 8 | e[0];
         }

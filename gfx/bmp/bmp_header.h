@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "gfx/bmp/bit_fields.h"
-#include "gfx/bmp/byte_reader.h"
+#include "gfx/bmp/bmp_source.h"
 #include "gfx/image.h"
 
 namespace gfx {
@@ -30,7 +30,8 @@ struct BmpFormat {
 };
 
 // The format of the BMP in `file`, or nullopt when the file is not of an accepted kind or ends
-// before its pixel rows begin.
-std::optional<BmpFormat> read_bmp_format(const ByteReader& file);
+// before its pixel rows begin. Reads the first 70 bytes (both headers' fields we use) and the
+// palette, nothing else: the sizes of the parts between are checked against the file's size.
+std::optional<BmpFormat> read_bmp_format(const BmpSource& file);
 
 }  // namespace gfx

@@ -32,6 +32,9 @@ constexpr std::int64_t hold_ms = 100;
 // How soon to try again when the program holds the screen lock.
 constexpr std::int64_t retry_ms = 10;
 
+// How often to look whether a run continued in the background is back in the foreground.
+constexpr std::int64_t foreground_check_ms = 100;
+
 std::int64_t now_ms() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -63,8 +66,8 @@ class ConsoleBackend final : public Backend {
         wake_write_ = fds[1];
         // Before the thread starts reading, so that nothing typed from now on is echoed.
         if (stdin_open) terminal_ = TerminalMode::enter(STDIN_FILENO);
-        // A terminal we could not set up is one we run in the background of: reading it would
-        // stop the process (SIGTTIN).
+        // A terminal whose modes we cannot change is not read: its keys would come a line at a
+        // time, echoed. One of ours is read only while we are in its foreground (see run).
         const bool readable = stdin_open && (terminal_ != nullptr || !isatty(STDIN_FILENO));
         thread_ = std::thread([this, readable] { run(readable); });
     }
@@ -73,16 +76,21 @@ class ConsoleBackend final : public Backend {
     void run(bool reading) {
         std::vector<TerminalKey> keys;
         for (;;) {
-            std::array<pollfd, 2> fds{};
+            // A negative descriptor (no terminal of ours) is skipped by poll.
+            std::array<pollfd, 3> fds{};
             fds[0] = {wake_read_, POLLIN, 0};
-            fds[1] = {STDIN_FILENO, POLLIN, 0};
-            const nfds_t count = reading ? 2 : 1;
+            fds[1] = {terminal_ ? terminal_->continued_fd() : -1, POLLIN, 0};
+            fds[2] = {STDIN_FILENO, POLLIN, 0};
+            // In the background the terminal's input is the shell's: reading it would stop us.
+            const nfds_t count = reading && ours_now() ? 3 : 2;
             const int ready = poll(fds.data(), count, timeout_ms(now_ms()));
             if (ready < 0 && errno != EINTR) return;
             if (ready > 0 && fds[0].revents != 0) return;  // asked to stop
             const std::int64_t now = now_ms();
+            if (terminal_) terminal_->retake_if_foreground();
             keys.clear();
-            if (reading && ready > 0 && fds[1].revents != 0) reading = read_input(now, keys);
+            if (count == 3 && ready > 0 && fds[2].revents != 0 && ours_now())
+                reading = read_input(now, keys);
             if (reading)
                 expire_terminal_input(parser_, now, keys);
             else
@@ -92,6 +100,10 @@ class ConsoleBackend final : public Backend {
             publish(now);
         }
     }
+
+    // Whether the terminal (if any) is ours at this moment: continued in the background since
+    // the poll, it is not.
+    bool ours_now() const { return !terminal_ || !terminal_->waiting_for_foreground(); }
 
     // Reads what is there; false once the input has ended (or failed, or was never open).
     bool read_input(std::int64_t now, std::vector<TerminalKey>& keys) {
@@ -129,6 +141,7 @@ class ConsoleBackend final : public Backend {
         };
         sooner(terminal_input_deadline(parser_));
         if (!published_) sooner(now + retry_ms);
+        if (terminal_ && terminal_->waiting_for_foreground()) sooner(now + foreground_check_ms);
         for (const std::int64_t pressed : pressed_at_) {
             if (pressed >= 0 && now < pressed + hold_ms) sooner(pressed + hold_ms);
         }

@@ -1,27 +1,68 @@
 #include "gfx/console/terminal_mode.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 namespace gfx {
 namespace {
 
-// A signal handler can reach only globals, so the saved modes live here. Only one TerminalMode
-// exists at a time (the console backend's); `active` tells the handler whether to restore.
-termios saved_modes{};
+// A signal handler can reach only globals, so the modes live here. Only one TerminalMode
+// exists at a time (the console backend's); `active` tells the handlers whether to act.
+termios saved_modes{};    // found before the run, put back at its end and while stopped
+termios program_modes{};  // ours, put back when the run goes on
 int saved_fd = -1;
 volatile sig_atomic_t active = 0;
+// Whether saved_modes holds the terminal's modes. A run started in the background takes them
+// once it first gets the foreground: until then the shell may have its line editor's on it.
+volatile sig_atomic_t have_saved = 0;
+// In the background (started there, or `bg`), where the terminal is not ours: our modes wait
+// for the foreground, and `fg` on a running job sends no signal to say when that comes.
+volatile sig_atomic_t modes_pending = 0;
+// Written on each SIGCONT, so that a key reader asleep in poll looks again.
+int continued_pipe[2] = {-1, -1};
 
-constexpr std::array<int, 4> restoring_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, restoring_signals.size()> previous_actions{};
-std::array<bool, restoring_signals.size()> handler_installed{};
+// Only the foreground may set the modes: from the background, tcsetattr would stop us
+// (SIGTTOU). tcgetpgrp, getpgrp and tcsetattr are all async-signal-safe.
+void set_modes_if_foreground(const termios& modes) {
+    if (active && have_saved && tcgetpgrp(saved_fd) == getpgrp()) {
+        tcsetattr(saved_fd, TCSANOW, &modes);
+    }
+}
 
-// Async-signal-safe only: tcsetattr, sigaction and raise are.
+// Keys one at a time as typed, no echo, signals kept (Ctrl+C still interrupts).
+termios modes_for_run(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Ours (again) when in the foreground, else as soon as the run gets there. tcgetattr is
+// async-signal-safe too.
+void take_back_program_modes() {
+    if (!active) return;
+    bool ours = tcgetpgrp(saved_fd) == getpgrp();
+    if (ours && !have_saved) {
+        termios found{};
+        ours = tcgetattr(saved_fd, &found) == 0;
+        if (ours) {
+            saved_modes = found;
+            program_modes = modes_for_run(found);
+            have_saved = 1;
+        }
+    }
+    if (ours) tcsetattr(saved_fd, TCSANOW, &program_modes);
+    modes_pending = ours ? 0 : 1;
+}
+
 void restore_and_reraise(int signal_number) {
-    if (active) tcsetattr(saved_fd, TCSANOW, &saved_modes);
+    set_modes_if_foreground(saved_modes);
     active = 0;
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -31,26 +72,91 @@ void restore_and_reraise(int signal_number) {
     raise(signal_number);
 }
 
+struct sigaction stop_action {};  // this handler's own action, to put back once continued
+
+// Ctrl+Z: the shell gets its terminal back as it was, then we stop as SIGTSTP's default
+// action would. When continued (or if the stop never happens, as in an orphaned process group)
+// the run goes on in our modes.
+void stop_with_modes_restored(int) {
+    const int saved_errno = errno;
+    set_modes_if_foreground(saved_modes);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, nullptr);
+    raise(SIGTSTP);  // pending: SIGTSTP is blocked while this handler runs
+    sigset_t only_stop;
+    sigemptyset(&only_stop);
+    sigaddset(&only_stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);  // stopped here until SIGCONT
+    sigprocmask(SIG_BLOCK, &only_stop, nullptr);
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    take_back_program_modes();
+    errno = saved_errno;
+}
+
+// `fg` or `bg` after any stop (Ctrl+Z, SIGSTOP, a background read): the shell has its own
+// modes on the terminal.
+void resume_program_modes(int) {
+    const int saved_errno = errno;
+    take_back_program_modes();
+    if (continued_pipe[1] >= 0) {
+        const char continued = 1;
+        [[maybe_unused]] const ssize_t ignored = write(continued_pipe[1], &continued, 1);
+    }
+    errno = saved_errno;
+}
+
+struct Handled {
+    int signal;
+    void (*handler)(int);
+};
+constexpr std::array<Handled, 6> handled = {{
+    {SIGINT, restore_and_reraise},
+    {SIGTERM, restore_and_reraise},
+    {SIGHUP, restore_and_reraise},
+    {SIGQUIT, restore_and_reraise},
+    {SIGTSTP, stop_with_modes_restored},
+    {SIGCONT, resume_program_modes},
+}};
+std::array<struct sigaction, handled.size()> previous_actions{};
+std::array<bool, handled.size()> handler_installed{};
+
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const Handled& h : handled)
+        sigaddset(&set, h.signal);
+    return set;
+}
+
 void install_handlers() {
-    for (std::size_t i = 0; i < restoring_signals.size(); ++i) {
+    for (std::size_t i = 0; i < handled.size(); ++i) {
         struct sigaction current {};
-        sigaction(restoring_signals[i], nullptr, &current);
-        // An ignored signal (nohup, a background job's SIGINT) must stay ignored, and a handler
-        // the program set up is its own business.
+        sigaction(handled[i].signal, nullptr, &current);
+        // An ignored signal (nohup, a background job's SIGINT, a shell without job control's
+        // SIGTSTP) must stay ignored, and a handler the program set up is its own business.
         handler_installed[i] = current.sa_handler == SIG_DFL;
         if (!handler_installed[i]) continue;
         struct sigaction action {};
-        action.sa_handler = restore_and_reraise;
-        sigemptyset(&action.sa_mask);
-        for (const int other : restoring_signals)
-            sigaddset(&action.sa_mask, other);
-        sigaction(restoring_signals[i], &action, &previous_actions[i]);
+        action.sa_handler = handled[i].handler;
+        action.sa_mask = handled_set();  // one handler at a time
+        action.sa_flags = SA_RESTART;
+        if (handled[i].signal == SIGTSTP) stop_action = action;
+        sigaction(handled[i].signal, &action, &previous_actions[i]);
+    }
+}
+
+void close_continued_pipe() {
+    for (int& fd : continued_pipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
     }
 }
 
 void remove_handlers() {
-    for (std::size_t i = 0; i < restoring_signals.size(); ++i) {
-        if (handler_installed[i]) sigaction(restoring_signals[i], &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < handled.size(); ++i) {
+        if (handler_installed[i]) sigaction(handled[i].signal, &previous_actions[i], nullptr);
         handler_installed[i] = false;
     }
 }
@@ -59,36 +165,64 @@ void remove_handlers() {
 
 std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
     if (active || !isatty(fd)) return nullptr;
-    // Changing the modes from the background would stop us (SIGTTOU); reading would too.
-    if (tcgetpgrp(fd) != getpgrp()) return nullptr;
-    termios modes{};
-    if (tcgetattr(fd, &modes) != 0) return nullptr;
-    saved_modes = modes;
     saved_fd = fd;
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.c_lflag |= ISIG;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
+    have_saved = 0;
+    const bool foreground = tcgetpgrp(fd) == getpgrp();
+    if (foreground) {
+        // Changed at once, so that nothing typed from now on is echoed.
+        termios modes{};
+        if (tcgetattr(fd, &modes) != 0) return nullptr;
+        saved_modes = modes;
+        program_modes = modes_for_run(modes);
+        have_saved = 1;
+    }
+    if (pipe2(continued_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        continued_pipe[0] = continued_pipe[1] = -1;
+    }
     active = 1;  // before the handlers can run
+    modes_pending = foreground ? 0 : 1;
     install_handlers();
-    if (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (foreground && tcsetattr(fd, TCSANOW, &program_modes) != 0) {
         remove_handlers();
         active = 0;
+        modes_pending = 0;
+        close_continued_pipe();
         return nullptr;
     }
     return std::unique_ptr<TerminalMode>(new TerminalMode);
 }
 
+int TerminalMode::continued_fd() const {
+    return continued_pipe[0];
+}
+
+bool TerminalMode::waiting_for_foreground() const {
+    return modes_pending != 0;
+}
+
+void TerminalMode::retake_if_foreground() {
+    char drained[64];
+    while (continued_pipe[0] >= 0 && read(continued_pipe[0], drained, sizeof drained) > 0) {
+    }
+    if (!modes_pending) return;
+    // Blocked, so that a handler cannot change the modes halfway through.
+    const sigset_t block = handled_set();
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    if (modes_pending) take_back_program_modes();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 TerminalMode::~TerminalMode() {
     // Block the signals while restoring, so a handler cannot run halfway through.
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (const int s : restoring_signals)
-        sigaddset(&block, s);
+    const sigset_t block = handled_set();
+    sigset_t old;
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    if (active) tcsetattr(saved_fd, TCSANOW, &saved_modes);
+    set_modes_if_foreground(saved_modes);
     active = 0;
+    modes_pending = 0;
     remove_handlers();
+    close_continued_pipe();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

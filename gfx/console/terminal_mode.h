@@ -3,7 +3,9 @@
 // The terminal's modes while the console backend reads keys from it: non-canonical (bytes as
 // they are typed), no echo, signals kept (Ctrl+C still interrupts). The modes found before are
 // put back when the object is destroyed (at exit, through the facility's static) and also when
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process.
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process. Job control: Ctrl+Z (SIGTSTP) puts them
+// back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (started
+// there, or `bg`) the terminal is left alone until the run is in the foreground.
 
 #include <memory>
 
@@ -11,10 +13,20 @@ namespace gfx {
 
 class TerminalMode {
   public:
-    // Changes the modes of the terminal on `fd`; nullptr when fd is not a terminal of ours to
-    // change (not a terminal, or we run in the background of it), which is then left alone.
+    // Changes the modes of the terminal on `fd`, at once in the foreground, else once the run
+    // gets there; nullptr when fd is not a terminal (or its modes cannot be changed), which is
+    // then left alone.
     static std::unique_ptr<TerminalMode> enter(int fd);
     ~TerminalMode();
+
+    // In the background, the run gets its modes only once in the foreground, and `fg` on a
+    // running job sends no signal: the key reader reads no keys meanwhile and calls
+    // retake_if_foreground() when continued_fd() turns readable (each SIGCONT) and then now
+    // and then while waiting_for_foreground() says so.
+    int continued_fd() const;
+    bool waiting_for_foreground() const;
+    void retake_if_foreground();
+
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
 

@@ -200,7 +200,7 @@ TEST(BmpBounds, EmptyImageIsLeftAlone) {
 
 TEST(BmpBounds, EmptyInputIsBad) {
     Image image = filled(2, 2, fill_colour);
-    EXPECT_EQ(decode_bmp({}, image), LoadResult::bad_bitmap);
+    EXPECT_EQ(decode_bmp(std::span<const std::uint8_t>{}, image), LoadResult::bad_bitmap);
     EXPECT_TRUE(same_pixels(filled(2, 2, fill_colour), image));
 }
 
