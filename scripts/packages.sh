@@ -2,3 +2,4 @@
 # shellcheck disable=SC2034
 build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev)
 test_packages=(libgtest-dev libbenchmark-dev clang-format xvfb xauth libx11-dev libxtst-dev)
+build_packages+=(libx11-dev libwayland-dev)  # the window backend calls Xlib and libwayland-client itself

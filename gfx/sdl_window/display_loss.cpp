@@ -1,0 +1,54 @@
+#include "gfx/sdl_window/display_loss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "gfx/backend.h"
+
+namespace gfx {
+namespace {
+
+std::atomic<unsigned long> watched_window{0};
+
+// Called on a broken connection; Xlib requires that it does not return.
+int on_io_error(Display*) {
+    _exit(display_lost_exit_status);
+}
+
+// Called for every protocol error that SDL does not catch itself. One about our window means
+// it is gone; any other is ignored (Xlib's default would print it and exit).
+int on_error(Display*, XErrorEvent* error) {
+    const unsigned long window = watched_window.load();
+    const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (window != 0 && about_window && error->resourceid == window) _exit(display_lost_exit_status);
+    return 0;
+}
+
+}  // namespace
+
+void end_process_on_display_loss() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler(on_io_error);
+    XSetErrorHandler(on_error);
+#endif
+}
+
+void watch_x11_window(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11) {
+        watched_window = info.info.x11.window;
+        return;
+    }
+#else
+    static_cast<void>(window);
+#endif
+    watched_window = 0;
+}
+
+}  // namespace gfx
