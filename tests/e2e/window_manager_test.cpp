@@ -1,0 +1,2 @@
+// TBD
+#include <gtest/gtest.h>
