@@ -1,2 +1,211 @@
-// TBD
+// The program on a real Wayland compositor, with no X display of its own: weston nested in a
+// private Xvfb (it has a seat, and takes XTEST input through its X window), and headless
+// weston, which has no seat at all.
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/art_directory.h"
+#include "tests/e2e/frame_matcher.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/helper_process.h"
+#include "tests/support/x11_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int picture_width = 240, picture_height = 160;
+const char* const socket_name = "unicorn-test";
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// A private XDG_RUNTIME_DIR (mode 0700, as libwayland insists) holding the compositor's socket
+// and its configuration: a black background and no panel, so that the program's picture is
+// the only thing on the output besides the pointer, and no idle blanking.
+class RuntimeDir {
+  public:
+    RuntimeDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "unicorn-xdg-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        chmod(path_.c_str(), 0700);
+        std::ofstream(path_ / "weston.ini") << "[core]\nidle-time=0\n"
+                                            << "[shell]\nbackground-color=0xff000000\n"
+                                            << "panel-position=none\nlocking=false\n";
+        std::filesystem::create_directory(path_ / "no-plugins");
+    }
+    ~RuntimeDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    bool socket_ready() const {
+        struct stat info {};
+        return stat((path_ / socket_name).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The program's environment on the compositor: no X display, and libdecor pointed at an empty
+// plugin folder, where it complains on stderr unless the program keeps it quiet.
+e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir, const RuntimeDir& runtime,
+                                  std::optional<std::string> stdin_bytes) {
+    return e2e::ProgramOptions{UNICORN_EXECUTABLE,
+                               dir.path(),
+                               {{"WAYLAND_DISPLAY", socket_name},
+                                {"XDG_RUNTIME_DIR", runtime.path().string()},
+                                {"LIBDECOR_PLUGIN_DIR", (runtime.path() / "no-plugins").string()}},
+                               {"DISPLAY", "SDL_VIDEODRIVER"},
+                               std::move(stdin_bytes)};
+}
+
+// Where the picture is on the compositor's black output: the first row with a picture's
+// width of lit pixels is its top; its first lit pixel, the left edge.
+std::optional<x11_test::WindowPixels> find_picture(const x11_test::WindowPixels& output) {
+    for (int y = 0; y + picture_height <= output.height; ++y) {
+        int lit = 0, first = -1;
+        for (int x = 0; x < output.width; ++x) {
+            if (output.at(x, y) == 0) continue;
+            ++lit;
+            if (first < 0) first = x;
+        }
+        if (lit >= picture_width - 40)
+            return e2e::crop(output, first, y, picture_width, picture_height);
+    }
+    return std::nullopt;
+}
+
+class OnNestedWeston : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
+        ASSERT_TRUE(x.ok()) << x.error();
+        ASSERT_FALSE(runtime.path().empty());
+        compositor = std::make_unique<x11_test::HelperProcess>(
+            std::vector<std::string>{"weston", "--backend=x11-backend.so",
+                                     std::string("--socket=") + socket_name,
+                                     "--config=" + (runtime.path() / "weston.ini").string()},
+            std::map<std::string, std::string>{{"DISPLAY", x.display_name()},
+                                               {"XDG_RUNTIME_DIR", runtime.path().string()}},
+            std::vector<std::string>{"WAYLAND_DISPLAY"});
+        ASSERT_TRUE(eventually([&] { return runtime.socket_ready(); }, 10s))
+            << "weston made no socket";
+        const auto found = x.find_window("Weston Compositor - screen0", 10s);
+        ASSERT_TRUE(found) << "weston's output window did not appear";
+        output = *found;
+        // Without a window manager, weston's window (so its seat) has the keyboard only if
+        // given it.
+        ASSERT_TRUE(x.focus_window(output));
+        auto loaded = e2e::load_art(UNICORN_ASSETS_DIR);
+        ASSERT_TRUE(loaded);
+        art = std::move(*loaded);
+        program = std::make_unique<e2e::ProgramProcess>(on_compositor(dir, runtime, {}));
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(eventually([&] { return shown().has_value(); }, 10s))
+            << "no whole frame on the compositor's output; grab written to "
+            << (last_grab ? e2e::write_ppm(*last_grab, "weston-grab") : "(none)");
+    }
+
+    std::optional<e2e::ShownFrame> shown() {
+        last_grab = x.grab(output);
+        if (!last_grab) return std::nullopt;
+        const auto picture = find_picture(*last_grab);
+        if (!picture) return std::nullopt;
+        return e2e::identify_frame(art, *picture);
+    }
+
+    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+        ASSERT_TRUE(x.key_down(keysym));
+        std::this_thread::sleep_for(how_long);
+        ASSERT_TRUE(x.key_up(keysym));
+        std::this_thread::sleep_for(150ms);
+    }
+
+    x11_test::X11Session x{[] {
+        x11_test::ServerOptions options;
+        options.screen = "1280x800x24";
+        return options;
+    }()};
+    RuntimeDir runtime;
+    std::unique_ptr<x11_test::HelperProcess> compositor;
+    x11_test::WindowId output = 0;
+    e2e::ArtDirectory dir{UNICORN_ASSETS_DIR};
+    e2e::Art art;
+    std::unique_ptr<e2e::ProgramProcess> program;
+    std::optional<x11_test::WindowPixels> last_grab;
+};
+
+TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
+    int offsets_seen = 0, last_offset = -1;
+    for (int i = 0; i < 15; ++i) {
+        const auto frame = shown();
+        ASSERT_TRUE(frame) << "not a whole frame; grab written to "
+                           << e2e::write_ppm(*last_grab, "weston-grab");
+        if (frame->scroll_x != last_offset) ++offsets_seen;
+        last_offset = frame->scroll_x;
+        std::this_thread::sleep_for(23ms);
+    }
+    EXPECT_GT(offsets_seen, 5) << "the background hardly moved";
+    hold("Right", 600ms);
+    const auto steered = shown();
+    ASSERT_TRUE(steered);
+    EXPECT_EQ(steered->sprite_x, 130);
+    hold("KP_Up", 400ms);
+    const auto up = shown();
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->sprite_y, 40);
+    ASSERT_TRUE(x.tap_key("Escape", 40ms));
+    const auto code = program->wait_for_exit(2s);
+    ASSERT_TRUE(code) << "still running after Escape";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(program->stdout_text(), "");
+    EXPECT_EQ(program->stderr_text(), "");
+}
+
+TEST(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero) {
+    if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
+    RuntimeDir runtime;
+    ASSERT_FALSE(runtime.path().empty());
+    x11_test::HelperProcess compositor({"weston", "--backend=headless-backend.so", "--use-pixman",
+                                        std::string("--socket=") + socket_name,
+                                        "--config=" + (runtime.path() / "weston.ini").string()},
+                                       {{"XDG_RUNTIME_DIR", runtime.path().string()}},
+                                       {"WAYLAND_DISPLAY", "DISPLAY"});
+    ASSERT_TRUE(eventually([&] { return runtime.socket_ready(); }, 10s)) << "no weston socket";
+    e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
+    // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
+    // which is where a crash on a seatless compositor would have come.
+    e2e::ProgramProcess program(on_compositor(dir, runtime, "\x1b"));
+    ASSERT_TRUE(program.started());
+    const auto code = program.wait_for_exit(5s);
+    ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
+    ASSERT_TRUE(code) << "still running 5 s after Escape on standard input";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(program.stdout_text(), "");
+    EXPECT_EQ(program.stderr_text(), "");
+}
+
+}  // namespace
