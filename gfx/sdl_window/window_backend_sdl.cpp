@@ -222,6 +222,7 @@ class SdlWindowBackend final : public Backend {
     }
 
     void close() {
+        watch_x11_window(nullptr);  // from here on, errors about the window are our own doing
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         window_ = nullptr;
         if (cursor_ != nullptr) SDL_FreeCursor(cursor_);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "gfx/backend.h"
@@ -24,6 +25,11 @@ struct LossCase {
     Loss loss;
     const char* name;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LostDisplay : public ::testing::TestWithParam<LossCase> {};
 

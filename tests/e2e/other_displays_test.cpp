@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,11 @@ struct TerminalCase {
     std::vector<std::string> unset_env;
     bool refusing_x_server;  // DISPLAY names a server the program holds no cookie for
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoUsableDisplay : public ::testing::TestWithParam<TerminalCase> {};
 
@@ -102,6 +108,11 @@ struct DepthCase {
     int depth;
     int tolerance;  // how far a channel may be off once rounded to the screen's bits
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << "Depth" << c.depth;
+}
 
 class OtherDepth : public ::testing::TestWithParam<DepthCase> {};
 

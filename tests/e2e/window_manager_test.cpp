@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -188,6 +189,11 @@ struct ForcedSize {
     std::function<bool(x11_test::X11Session&, x11_test::WindowId)> force;
     std::function<bool(x11_test::X11Session&, x11_test::WindowId)> undo;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const ForcedSize& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForcedSizes : public UnderWindowManager, public ::testing::WithParamInterface<ForcedSize> {};
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "gfx/sdl_window/frame_centring.h"
@@ -15,6 +16,11 @@ struct LetterboxCase {
     int window_width, window_height;
     gfx::Letterbox expected;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const LetterboxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LetterboxPlacement : public ::testing::TestWithParam<LetterboxCase> {};
 
@@ -53,6 +59,11 @@ struct CentringCase {
     int area_origin, area_size, client_size, border_before, border_after;
     int expected;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const CentringCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameCentring : public ::testing::TestWithParam<CentringCase> {};
 
