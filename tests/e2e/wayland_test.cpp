@@ -3,7 +3,6 @@
 // weston, which has no seat at all.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,7 +18,7 @@
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
-#include "tests/support/helper_process.h"
+#include "tests/support/weston_session.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -28,7 +27,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int picture_width = 240, picture_height = 160;
-const char* const socket_name = "unicorn-test";
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -39,52 +37,26 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     }
 }
 
-// A private XDG_RUNTIME_DIR (mode 0700, as libwayland insists) holding the compositor's socket
-// and its configuration: a black background and no panel, so that the program's picture is
-// the only thing on the output besides the pointer, and no idle blanking.
-class RuntimeDir {
-  public:
-    RuntimeDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "unicorn-xdg-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        chmod(path_.c_str(), 0700);
-        std::ofstream(path_ / "weston.ini") << "[core]\nidle-time=0\n"
-                                            << "[shell]\nbackground-color=0xff000000\n"
-                                            << "panel-position=none\nlocking=false\n";
-        std::filesystem::create_directory(path_ / "no-plugins");
-    }
-    ~RuntimeDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    bool socket_ready() const {
-        struct stat info {};
-        return stat((path_ / socket_name).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // The program's environment on the compositor: no X display, and libdecor pointed at an empty
 // plugin folder, where it complains on stderr unless the program keeps it quiet.
-e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir, const RuntimeDir& runtime,
+e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
+                                  const x11_test::WestonSession& weston,
                                   std::optional<std::string> stdin_bytes) {
+    auto env = weston.client_env();
+    env["LIBDECOR_PLUGIN_DIR"] = (dir.path() / "no-plugins").string();
+    std::filesystem::create_directory(dir.path() / "no-plugins");
     return e2e::ProgramOptions{UNICORN_EXECUTABLE,
                                dir.path(),
-                               {{"WAYLAND_DISPLAY", socket_name},
-                                {"XDG_RUNTIME_DIR", runtime.path().string()},
-                                {"LIBDECOR_PLUGIN_DIR", (runtime.path() / "no-plugins").string()}},
+                               env,
                                {"DISPLAY", "SDL_VIDEODRIVER"},
                                std::move(stdin_bytes)};
 }
 
-// Where the picture is on the compositor's black output: the first row with a picture's
-// width of lit pixels is its top; its first lit pixel, the left edge.
-std::optional<x11_test::WindowPixels> find_picture(const x11_test::WindowPixels& output) {
+// The frame the compositor's black output shows: the picture's top row is one with at least a
+// picture's width of lit pixels, starting at its left edge. A title bar above it passes that
+// test too, so each such row is tried until one holds a whole frame.
+std::optional<e2e::ShownFrame> find_frame(const e2e::Art& art,
+                                          const x11_test::WindowPixels& output) {
     for (int y = 0; y + picture_height <= output.height; ++y) {
         int lit = 0, first = -1;
         for (int x = 0; x < output.width; ++x) {
@@ -92,8 +64,10 @@ std::optional<x11_test::WindowPixels> find_picture(const x11_test::WindowPixels&
             ++lit;
             if (first < 0) first = x;
         }
-        if (lit >= picture_width - 40)
-            return e2e::crop(output, first, y, picture_width, picture_height);
+        if (lit < picture_width) continue;
+        const auto frame =
+            e2e::identify_frame(art, e2e::crop(output, first, y, picture_width, picture_height));
+        if (frame) return frame;
     }
     return std::nullopt;
 }
@@ -103,17 +77,10 @@ class OnNestedWeston : public ::testing::Test {
     void SetUp() override {
         if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
         ASSERT_TRUE(x.ok()) << x.error();
-        ASSERT_FALSE(runtime.path().empty());
-        compositor = std::make_unique<x11_test::HelperProcess>(
-            std::vector<std::string>{"weston", "--backend=x11-backend.so",
-                                     std::string("--socket=") + socket_name,
-                                     "--config=" + (runtime.path() / "weston.ini").string()},
-            std::map<std::string, std::string>{{"DISPLAY", x.display_name()},
-                                               {"XDG_RUNTIME_DIR", runtime.path().string()}},
-            std::vector<std::string>{"WAYLAND_DISPLAY"});
-        ASSERT_TRUE(eventually([&] { return runtime.socket_ready(); }, 10s))
-            << "weston made no socket";
-        const auto found = x.find_window("Weston Compositor - screen0", 10s);
+        weston = std::make_unique<x11_test::WestonSession>(
+            x11_test::WestonSession::Backend::nested_x11, x.display_name());
+        ASSERT_TRUE(weston->ok()) << weston->error();
+        const auto found = x.find_window(x11_test::WestonSession::output_title, 10s);
         ASSERT_TRUE(found) << "weston's output window did not appear";
         output = *found;
         // Without a window manager, weston's window (so its seat) has the keyboard only if
@@ -122,7 +89,7 @@ class OnNestedWeston : public ::testing::Test {
         auto loaded = e2e::load_art(UNICORN_ASSETS_DIR);
         ASSERT_TRUE(loaded);
         art = std::move(*loaded);
-        program = std::make_unique<e2e::ProgramProcess>(on_compositor(dir, runtime, {}));
+        program = std::make_unique<e2e::ProgramProcess>(on_compositor(dir, *weston, {}));
         ASSERT_TRUE(program->started());
         ASSERT_TRUE(eventually([&] { return shown().has_value(); }, 10s))
             << "no whole frame on the compositor's output; grab written to "
@@ -132,9 +99,7 @@ class OnNestedWeston : public ::testing::Test {
     std::optional<e2e::ShownFrame> shown() {
         last_grab = x.grab(output);
         if (!last_grab) return std::nullopt;
-        const auto picture = find_picture(*last_grab);
-        if (!picture) return std::nullopt;
-        return e2e::identify_frame(art, *picture);
+        return find_frame(art, *last_grab);
     }
 
     void hold(const char* keysym, std::chrono::milliseconds how_long) {
@@ -149,8 +114,7 @@ class OnNestedWeston : public ::testing::Test {
         options.screen = "1280x800x24";
         return options;
     }()};
-    RuntimeDir runtime;
-    std::unique_ptr<x11_test::HelperProcess> compositor;
+    std::unique_ptr<x11_test::WestonSession> weston;
     x11_test::WindowId output = 0;
     e2e::ArtDirectory dir{UNICORN_ASSETS_DIR};
     e2e::Art art;
@@ -187,18 +151,12 @@ TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
 
 TEST(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero) {
     if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
-    RuntimeDir runtime;
-    ASSERT_FALSE(runtime.path().empty());
-    x11_test::HelperProcess compositor({"weston", "--backend=headless-backend.so", "--use-pixman",
-                                        std::string("--socket=") + socket_name,
-                                        "--config=" + (runtime.path() / "weston.ini").string()},
-                                       {{"XDG_RUNTIME_DIR", runtime.path().string()}},
-                                       {"WAYLAND_DISPLAY", "DISPLAY"});
-    ASSERT_TRUE(eventually([&] { return runtime.socket_ready(); }, 10s)) << "no weston socket";
+    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
+    ASSERT_TRUE(weston.ok()) << weston.error();
     e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
     // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
     // which is where a crash on a seatless compositor would have come.
-    e2e::ProgramProcess program(on_compositor(dir, runtime, "\x1b"));
+    e2e::ProgramProcess program(on_compositor(dir, weston, "\x1b"));
     ASSERT_TRUE(program.started());
     const auto code = program.wait_for_exit(5s);
     ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
