@@ -86,6 +86,10 @@ class OnNestedWeston : public ::testing::Test {
         // Without a window manager, weston's window (so its seat) has the keyboard only if
         // given it.
         ASSERT_TRUE(x.focus_window(output));
+        // weston draws its pointer into the output: keep it in the bottom-right corner, off the
+        // picture (its x11 backend follows relative motion, stopped at the edges).
+        ASSERT_TRUE(x.move_pointer(0, 0));
+        ASSERT_TRUE(x.move_pointer(1279, 799));
         auto loaded = e2e::load_art(UNICORN_ASSETS_DIR);
         ASSERT_TRUE(loaded);
         art = std::move(*loaded);

@@ -550,12 +550,18 @@ bool X11Session::window_manager_running() {
     return running;
 }
 
-bool X11Session::click(int x, int y) {
+bool X11Session::move_pointer(int x, int y) {
     State& s = *state_;
     if (s.display == nullptr) return false;
     if (!XTestFakeMotionEvent(s.display, DefaultScreen(s.display), x, y, CurrentTime)) return false;
     XSync(s.display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+}
+
+bool X11Session::click(int x, int y) {
+    State& s = *state_;
+    if (!move_pointer(x, y)) return false;
     XTestFakeButtonEvent(s.display, 1, True, CurrentTime);
     XSync(s.display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -141,7 +141,9 @@ class X11Session {
     // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
     bool window_manager_running();
 
-    // Moves the pointer to (x, y) on the screen and clicks the first button there (XTEST).
+    // Moves the pointer to (x, y) on the screen (XTEST).
+    bool move_pointer(int x, int y);
+    // Moves the pointer to (x, y) and clicks the first button there (XTEST).
     bool click(int x, int y);
 
     // Ends the X server under its clients, as a logout does: this session's own connection is
