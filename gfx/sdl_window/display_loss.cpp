@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <unistd.h>
 
+#include <wayland-client.h>
+
 #include <atomic>
 
 #include "gfx/backend.h"
@@ -12,6 +14,7 @@ namespace gfx {
 namespace {
 
 std::atomic<unsigned long> watched_window{0};
+wl_display* watched_wayland = nullptr;  // only touched on the window's thread
 
 // Called on a broken connection; Xlib requires that it does not return.
 int on_io_error(Display*) {
@@ -36,19 +39,24 @@ void end_process_on_display_loss() {
 #endif
 }
 
-void watch_x11_window(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
+void watch_for_window_loss(SDL_Window* window) {
+    watched_window = 0;
+    watched_wayland = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
-        info.subsystem == SDL_SYSWM_X11) {
-        watched_window = info.info.x11.window;
-        return;
-    }
-#else
-    static_cast<void>(window);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) watched_window = info.info.x11.window;
 #endif
-    watched_window = 0;
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) watched_wayland = info.info.wl.display;
+#endif
+}
+
+void end_process_if_wayland_lost() {
+    // libwayland keeps the connection's fatal error once reading from it has failed.
+    if (watched_wayland != nullptr && wl_display_get_error(watched_wayland) != 0)
+        _exit(display_lost_exit_status);
 }
 
 }  // namespace gfx

@@ -1,7 +1,8 @@
 #pragma once
 
 // What happens when the window system goes away under the window: the X server ends, another
-// client kills our connection (xkill, a window manager's force-quit) or destroys our window.
+// client kills our connection (xkill, a window manager's force-quit) or destroys our window;
+// the Wayland compositor ends.
 //
 // Xlib's own answer is to print a message and call exit() from the window's thread; exit
 // handlers then join that very thread and the process aborts. The window's thread cannot go on
@@ -18,7 +19,10 @@ namespace gfx {
 // Replaces Xlib's process-wide handlers, silent from then on. Call before SDL opens a display.
 void end_process_on_display_loss();
 
-// The X window whose destruction counts as losing the display; 0 for none.
-void watch_x11_window(SDL_Window* window);
+// The window whose loss counts as losing the display (nullptr: none). For X11, its destruction
+// by another client; for Wayland, its connection's failure, which SDL does not report: call
+// end_process_if_wayland_lost on the window's thread, once a cycle.
+void watch_for_window_loss(SDL_Window* window);
+void end_process_if_wayland_lost();
 
 }  // namespace gfx

@@ -126,7 +126,7 @@ class SdlWindowBackend final : public Backend {
         }
         present_first_frame();
         x_fd_ = x11_connection_fd(window_);
-        watch_x11_window(window_);
+        watch_for_window_loss(window_);
         centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
         ready.set_value(true);
         while (!stop_) {
@@ -222,7 +222,7 @@ class SdlWindowBackend final : public Backend {
     }
 
     void close() {
-        watch_x11_window(nullptr);  // from here on, errors about the window are our own doing
+        watch_for_window_loss(nullptr);  // from here on, errors about the window are our own doing
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         window_ = nullptr;
         if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
@@ -250,6 +250,7 @@ class SdlWindowBackend final : public Backend {
     void cycle() {
         // One pump a cycle (SDL_PollEvent would pump once per event).
         SDL_PumpEvents();
+        end_process_if_wayland_lost();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);

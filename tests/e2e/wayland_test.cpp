@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/backend.h"
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
@@ -149,6 +150,16 @@ TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
     const auto code = program->wait_for_exit(2s);
     ASSERT_TRUE(code) << "still running after Escape";
     EXPECT_EQ(*code, 0);
+    EXPECT_EQ(program->stdout_text(), "");
+    EXPECT_EQ(program->stderr_text(), "");
+}
+
+TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
+    weston->end();
+    const auto code = program->wait_for_exit(3s);
+    ASSERT_FALSE(program->ended_by_signal()) << "ended by signal " << *program->ended_by_signal();
+    ASSERT_TRUE(code) << "still running 3 s after the compositor ended";
+    EXPECT_EQ(*code, gfx::display_lost_exit_status);
     EXPECT_EQ(program->stdout_text(), "");
     EXPECT_EQ(program->stderr_text(), "");
 }

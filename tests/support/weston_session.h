@@ -35,6 +35,9 @@ class WestonSession {
     std::map<std::string, std::string> client_env() const;
     const std::filesystem::path& runtime_dir() const { return runtime_dir_; }
 
+    // Ends the compositor under its clients.
+    void end() { process_.reset(); }
+
     // The title of the nested backend's X window.
     static constexpr const char* output_title = "Weston Compositor - screen0";
 
