@@ -362,6 +362,10 @@ class SdlWindowBackend final : public Backend {
                     push_key_code(pending_, extended_code(extended::close_request));
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     exposed_ = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // SDL makes a new surface, even when the size comes back to one painted
+                    // before: paint it whole.
+                    surface_width_ = -1;
                 }
                 break;
             default:

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,14 +165,29 @@ TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
     EXPECT_EQ(program->stderr_text(), "");
 }
 
-TEST(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero) {
+struct SeatlessCase {
+    const char* name;
+    const char* video_driver;  // SDL_VIDEODRIVER, or nullptr for none
+};
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const SeatlessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OnSeatlessWeston : public ::testing::TestWithParam<SeatlessCase> {};
+
+TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero) {
     if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
     x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
     ASSERT_TRUE(weston.ok()) << weston.error();
     e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
     // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
     // which is where a crash on a seatless compositor would have come.
-    e2e::ProgramProcess program(on_compositor(dir, weston, "\x1b"));
+    e2e::ProgramOptions options = on_compositor(dir, weston, "\x1b");
+    if (GetParam().video_driver != nullptr)
+        options.set_env["SDL_VIDEODRIVER"] = GetParam().video_driver;
+    e2e::ProgramProcess program(options);
     ASSERT_TRUE(program.started());
     const auto code = program.wait_for_exit(5s);
     ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
@@ -180,5 +196,12 @@ TEST(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero
     EXPECT_EQ(program.stdout_text(), "");
     EXPECT_EQ(program.stderr_text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OnSeatlessWeston,
+                         ::testing::Values(SeatlessCase{"SdlChooses", nullptr},
+                                           SeatlessCase{"WaylandChosen", "wayland"}),
+                         [](const ::testing::TestParamInfo<SeatlessCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 }  // namespace
