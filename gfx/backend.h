@@ -21,8 +21,9 @@ class Backend {
 };
 
 // The process's exit status when the window system goes away under a window (the X server
-// ends, the connection is killed, the window is destroyed by another client): the run did not
-// end by Escape, so it must not report success. EX_UNAVAILABLE, 69: "a service is unavailable".
+// ends, the connection is killed, the window is destroyed by another client, the Wayland
+// compositor ends): the run did not end by Escape, so it must not report success.
+// EX_UNAVAILABLE, 69: "a service is unavailable".
 inline constexpr int display_lost_exit_status = EX_UNAVAILABLE;
 
 // A window showing screen.framebuffer, with the held keys and key queue fed from it.

@@ -10,8 +10,6 @@
 // silently, through _exit with display_lost_exit_status. Nothing needs restoring: while a
 // window is shown the terminal is left as it was.
 
-#include <cstdint>
-
 struct SDL_Window;
 
 namespace gfx {
