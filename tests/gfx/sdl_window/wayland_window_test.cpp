@@ -132,4 +132,26 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
     EXPECT_EQ(p->output(), "");
 }
 
+// A compositor with no seat is no screen for the facility: the probe opens none, and takes its
+// keys from its terminal, which it leaves as it found it.
+TEST(ProbeOnSeatlessWeston, OpensNoScreenAndTakesEscapeFromItsTerminal) {
+    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
+    if (!x11_test::installed("weston")) GTEST_SKIP() << weston.error();
+    ASSERT_TRUE(weston.ok()) << weston.error();
+    probe::Options options{probe::Input::terminal, {}, {}};
+    for (const auto& [name, value] : weston.client_env())
+        options.set_env.emplace_back(name, value);
+    probe::ProbeProcess p(options);
+    const termios before = p.terminal_modes();
+    ASSERT_TRUE(p.wait_for("ready 0", patience)) << p.lines_text() << p.output();
+    p.type("\x1b");
+    EXPECT_TRUE(p.wait_for("bye", patience)) << p.lines_text();
+    const auto exit = p.wait_exit(patience);
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(exit->exited) << "killed by signal " << exit->signal;
+    EXPECT_EQ(exit->status, 0);
+    EXPECT_TRUE(probe::same_modes(before, p.terminal_modes()));
+    EXPECT_EQ(p.output(), "");
+}
+
 }  // namespace
