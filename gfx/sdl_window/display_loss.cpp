@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
@@ -33,6 +35,13 @@ int on_error(Display*, XErrorEvent* error) {
 }  // namespace
 
 void end_process_on_display_loss() {
+    // A write to a connection the server has closed raises SIGPIPE, which would kill the
+    // process before Xlib sees the error. Blocked on this thread (the only one that talks to
+    // the window system), the write fails with EPIPE instead and the handler below runs.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
 #if defined(SDL_VIDEO_DRIVER_X11)
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_error);

@@ -14,7 +14,8 @@ struct SDL_Window;
 
 namespace gfx {
 
-// Replaces Xlib's process-wide handlers, silent from then on. Call before SDL opens a display.
+// Replaces Xlib's process-wide handlers, silent from then on, and blocks SIGPIPE on the calling
+// thread. Call on the window's thread before SDL opens a display.
 void end_process_on_display_loss();
 
 // The window whose loss counts as losing the display (nullptr: none). For X11, its destruction

@@ -49,7 +49,7 @@ e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
     // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave memory
     // behind at exit in libraries unloaded by then, which a suppression cannot name. The leak
     // check stays on for every X11 and terminal run.
-    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
     std::filesystem::create_directory(dir.path() / "no-plugins");
     return e2e::ProgramOptions{UNICORN_EXECUTABLE,
                                dir.path(),
