@@ -16,7 +16,7 @@ bash "$root/scripts/deps.sh" xvfb weston
 source "$root/scripts/private_display.sh"
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
-XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=cpu-wayland \
+XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket=cpu-wayland --idle-time=0 \
     >/dev/null 2>&1 &
 compositor=$!
 trap 'kill "$compositor" 2>/dev/null || true; cleanup_private_display' EXIT
