@@ -4,6 +4,8 @@
 // program's thread only under the screen lock; destroying the backend stops that thread and
 // gives back everything it took (the window, the terminal's modes).
 
+#include <sysexits.h>
+
 #include <memory>
 
 #include "gfx/screen.h"
@@ -13,10 +15,20 @@ namespace gfx {
 class Backend {
   public:
     virtual ~Backend() = default;
+    // False for a window nobody can see or type into (SDL's dummy and offscreen drivers): the
+    // keys then come from the terminal, as without a window.
+    virtual bool delivers_keys() const { return true; }
 };
+
+// The process's exit status when the window system goes away under a window (the X server
+// ends, the connection is killed, the window is destroyed by another client, the Wayland
+// compositor ends): the run did not end by Escape, so it must not report success.
+// EX_UNAVAILABLE, 69: "a service is unavailable".
+inline constexpr int display_lost_exit_status = EX_UNAVAILABLE;
 
 // A window showing screen.framebuffer, with the held keys and key queue fed from it.
 // nullptr when no display can be opened. Returns once the window shows its first frame.
+// Should the display be lost later, the process ends with display_lost_exit_status.
 std::unique_ptr<Backend> start_window_backend(Screen& screen);
 
 // Keys from the terminal (standard input) for when there is no window. Never fails: with

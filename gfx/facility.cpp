@@ -19,6 +19,8 @@ namespace {
 struct Facility {
     Screen screen;
     std::unique_ptr<Backend> backend;
+    // The terminal's keys beside a window that delivers none; goes before the window.
+    std::unique_ptr<Backend> key_backend;
     bool memory_screen = false;
 };
 
@@ -38,6 +40,7 @@ bool mode_supported(int width, int height, int depth, int pages, int flags, int 
 }
 
 void close(Facility& f) {
+    f.key_backend.reset();
     f.backend.reset();
     std::lock_guard guard(f.screen.lock);
     f.screen.framebuffer = Image{};
@@ -60,6 +63,8 @@ bool set_screen_mode(int width, int height, int depth, int pages, int flags, int
         }
         if (f.memory_screen) return true;
         f.backend = start_window_backend(f.screen);
+        if (f.backend && !f.backend->delivers_keys())
+            f.key_backend = start_console_backend(f.screen);
         if (f.backend) return true;
         close(f);  // no window after all: back to no screen
     }

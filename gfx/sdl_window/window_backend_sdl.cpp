@@ -7,23 +7,27 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "gfx/backend.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
+#include "gfx/sdl_window/display_loss.h"
+#include "gfx/sdl_window/frame_centring.h"
+#include "gfx/sdl_window/letterbox.h"
+#include "gfx/sdl_window/quiet_stderr.h"
 #include "gfx/sdl_window/sdl_x11_fd.h"
+#include "gfx/sdl_window/video_driver.h"
 #include "gfx/sdl_window/window_title.h"
 
 #if defined(__has_feature)
@@ -62,42 +66,8 @@ constexpr int idle_ms = 250;           // longest sleep with nothing to do, as a
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
-// Whether a Wayland compositor's socket is there to connect to. Without one, SDL's attempt
-// prints libwayland's complaint on stderr, so it is better not made.
-bool wayland_socket_exists() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || name[0] == '\0') return false;
-    std::string path = name;
-    if (path[0] != '/') {
-        const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime_dir == nullptr || runtime_dir[0] != '/') return false;
-        path = std::string(runtime_dir) + "/" + path;
-    }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// SDL never fails for want of a display: it falls back to an off-screen driver. So whether
-// there can be a screen is decided here, and the driver SDL is to use along with it: the one
-// the user chose through SDL_VIDEODRIVER, else SDL's own choice when a Wayland socket is
-// there, else X11 when a display is named. nullptr: no screen. "": leave it to SDL.
-const char* video_driver_to_use() {
-    if (env_set("SDL_VIDEODRIVER")) return "";
-    if (wayland_socket_exists()) return "";
-    if (env_set("DISPLAY")) return "x11";
-    return nullptr;
-}
-
-bool invisible_driver(const char* driver) {
-    if (driver == nullptr) return true;
-    const std::string_view name(driver);
-    return name == "offscreen" || name == "dummy" || name == "evdev";
-}
+// How long after the first frame a window manager's report of the frame is still waited for.
+constexpr Uint32 centring_patience_ms = 2000;
 
 KeyPress key_press_of(const SDL_KeyboardEvent& key) {
     KeyPress press;
@@ -113,6 +83,8 @@ KeyPress key_press_of(const SDL_KeyboardEvent& key) {
 class SdlWindowBackend final : public Backend {
   public:
     explicit SdlWindowBackend(Screen& screen) : screen_(screen) {}
+
+    bool delivers_keys() const override { return !invisible_; }
 
     ~SdlWindowBackend() override {
         if (wake_fd_ >= 0) {
@@ -146,13 +118,16 @@ class SdlWindowBackend final : public Backend {
         // this one waits for that instead of preempting it, which saves a switch per frame.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-        if (!open()) {
+        end_process_on_display_loss();
+        if (!open_quietly()) {
             close();
             ready.set_value(false);
             return;
         }
         present_first_frame();
         x_fd_ = x11_connection_fd(window_);
+        watch_for_window_loss(window_);
+        centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
         ready.set_value(true);
         while (!stop_) {
             wait_for_work();
@@ -192,6 +167,17 @@ class SdlWindowBackend final : public Backend {
         }
     }
 
+    // Opens the window with stderr silenced. Where the display has no window framebuffer SDL
+    // can use (a 30-bit X screen), opens it once more with a surface SDL's renderer backs.
+    bool open_quietly() {
+        const QuietStderr quiet;
+        if (open()) return true;
+        if (!surface_refused_ || renderer_surface_) return false;
+        close();
+        renderer_surface_ = true;
+        return open();
+    }
+
     bool open() {
         const Screen& s = screen_;
         const int width = s.framebuffer.width;
@@ -200,7 +186,6 @@ class SdlWindowBackend final : public Backend {
         if (driver_hint == nullptr) return false;
         // SDL writes its warnings to stderr; the program prints nothing.
         SDL_LogSetOutputFunction(discard_log, nullptr);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -213,7 +198,14 @@ class SdlWindowBackend final : public Backend {
             const char* chosen = std::getenv("SDL_VIDEODRIVER");
             if (chosen == nullptr || driver == nullptr || std::strcmp(chosen, driver) != 0)
                 return false;
+            invisible_ = true;
         }
+        // X11's own window framebuffer (shared memory, no GPU) is the fast path. Wayland has
+        // none, so there the window surface is a texture of SDL's renderer. Read by SDL when the
+        // window surface is first made.
+        const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+                    (x11 || invisible_) && !renderer_surface_ ? "0" : "1");
         const std::string title = window_title_from_path(executable_path());
         window_ =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
@@ -225,10 +217,12 @@ class SdlWindowBackend final : public Backend {
         if (cursor_ != nullptr) SDL_SetCursor(cursor_);
         SDL_RaiseWindow(window_);
         SDL_StartTextInput();
-        return SDL_GetWindowSurface(window_) != nullptr;
+        surface_refused_ = SDL_GetWindowSurface(window_) == nullptr;
+        return !surface_refused_;
     }
 
     void close() {
+        watch_for_window_loss(nullptr);  // from here on, errors about the window are our own doing
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         window_ = nullptr;
         if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
@@ -250,11 +244,13 @@ class SdlWindowBackend final : public Backend {
         }
         SDL_UpdateWindowSurface(window_);
         focused_ = SDL_GetKeyboardFocus() == window_;
+        repainted_ = false;  // shown whole just now
     }
 
     void cycle() {
         // One pump a cycle (SDL_PollEvent would pump once per event).
         SDL_PumpEvents();
+        end_process_if_wayland_lost();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
@@ -265,7 +261,7 @@ class SdlWindowBackend final : public Backend {
         const bool activation_changed = focused != focused_;
         focused_ = focused;
         std::array<bool, scancode_count> held{};
-        if (focused && !activation_changed) {
+        if (focused && !activation_changed && !invisible_) {
             int count = 0;
             const Uint8* state = SDL_GetKeyboardState(&count);
             const int last = std::min(count - 1, last_mapped_usb_usage);
@@ -281,45 +277,71 @@ class SdlWindowBackend final : public Backend {
             // Locked: nothing is shown, and the keys wait here until the next try.
             retry_ = !guard.owns_lock();
             if (retry_) return;
-            while (pending_.count > 0)
-                push_key_code(screen_.keys, pop_key_code(pending_));
-            screen_.held = held;
+            // Without a visible window the terminal's backend feeds the keys.
+            if (!invisible_) {
+                while (pending_.count > 0)
+                    push_key_code(screen_.keys, pop_key_code(pending_));
+                screen_.held = held;
+            }
             copied = copy_rows(take_marked_rows(screen_));
         }
         // Right after a change of focus every key reads released; come back soon to read the
         // keys that are down from then on.
         retry_ = activation_changed;
-        presented_ = !copied.empty() || exposed_;
-        if (!copied.empty()) {
-            SDL_Rect rect{0, copied.first_row, screen_.framebuffer.width,
-                          copied.last_row - copied.first_row + 1};
+        presented_ = !copied.empty() || exposed_ || repainted_;
+        if (repainted_) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (!copied.empty()) {
+            SDL_Rect rect{box_.offset_x + box_.visible_x, box_.offset_y + copied.first_row,
+                          box_.visible_width, copied.last_row - copied.first_row + 1};
             SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
         } else if (exposed_) {
             SDL_UpdateWindowSurface(window_);
         }
         exposed_ = false;
+        repainted_ = false;
+        if (!centring_done_) {
+            centring_done_ =
+                centre_frame(window_) || SDL_TICKS_PASSED(SDL_GetTicks(), centring_deadline_);
+        }
     }
 
-    // Copies framebuffer rows to the window surface (call under the screen lock). Returns the
-    // rows copied.
+    // Copies framebuffer rows to the window surface (call under the screen lock), 1:1 and
+    // centred in it. Returns the rows copied. A window manager may force the window to another
+    // size: a surface of a new size is painted whole (black around the picture) and
+    // repainted_ set, so that the whole window is presented and nothing stale stays in it.
     RowSpan copy_rows(RowSpan rows) {
-        if (rows.empty()) return rows;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // may be new after a resize
         if (surface == nullptr) return RowSpan{};
         const Image& fb = screen_.framebuffer;
-        rows.last_row = std::min(rows.last_row, std::min(fb.height, surface->h) - 1);
-        const int width = std::min(fb.width, surface->w);
-        if (rows.empty() || width <= 0) return RowSpan{};
+        if (surface->w != surface_width_ || surface->h != surface_height_) {
+            surface_width_ = surface->w;
+            surface_height_ = surface->h;
+            box_ = letterbox(surface->w, surface->h, fb.width, fb.height);
+            if (!box_.fills_window)
+                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            rows = RowSpan{0, fb.height - 1};
+            repainted_ = true;
+        }
+        rows.first_row = std::max(rows.first_row, box_.visible_y);
+        rows.last_row = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
+        if (rows.empty() || box_.visible_width <= 0) return RowSpan{};
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return RowSpan{};
         const int src_pitch = fb.width * static_cast<int>(sizeof(Pixel));
-        const Pixel* src = fb.pixels.data() + static_cast<std::size_t>(rows.first_row) *
-                                                  static_cast<std::size_t>(fb.width);
+        const Pixel* src =
+            fb.pixels.data() +
+            static_cast<std::size_t>(rows.first_row) * static_cast<std::size_t>(fb.width) +
+            static_cast<std::size_t>(box_.visible_x);
+        const int bytes_per_pixel = surface->format->BytesPerPixel;
         auto* dst = static_cast<Uint8*>(surface->pixels) +
-                    static_cast<std::ptrdiff_t>(rows.first_row) * surface->pitch;
+                    static_cast<std::ptrdiff_t>(rows.first_row + box_.offset_y) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(box_.visible_x + box_.offset_x) * bytes_per_pixel;
         // The framebuffer is XRGB8888 as far as the window goes: the top byte is not shown.
-        // On X11 the surface has that format too and SDL copies the rows with memcpy.
-        SDL_ConvertPixels(width, rows.last_row - rows.first_row + 1, SDL_PIXELFORMAT_RGB888, src,
-                          src_pitch, surface->format->format, dst, surface->pitch);
+        // On X11 the surface has that format too and SDL copies the rows with memcpy; on
+        // screens of other depths SDL converts them.
+        SDL_ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
+                          SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
+                          surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return rows;
     }
@@ -340,6 +362,10 @@ class SdlWindowBackend final : public Backend {
                     push_key_code(pending_, extended_code(extended::close_request));
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     exposed_ = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // SDL makes a new surface, even when the size comes back to one painted
+                    // before: paint it whole.
+                    surface_width_ = -1;
                 }
                 break;
             default:
@@ -361,6 +387,15 @@ class SdlWindowBackend final : public Backend {
     int x_fd_ = -1;     // the X connection's socket, -1 for other drivers
     bool retry_ = false;
     bool presented_ = false;
+    bool invisible_ = false;         // a driver that shows nothing (dummy, offscreen)
+    bool renderer_surface_ = false;  // the window surface through SDL's renderer, see open()
+    bool surface_refused_ = false;   // SDL could make no window surface
+    int surface_width_ = -1;         // the size of the surface last painted
+    int surface_height_ = -1;
+    Letterbox box_;           // where the framebuffer sits in that surface
+    bool repainted_ = false;  // the whole surface was painted: present all of it
+    bool centring_done_ = false;
+    Uint32 centring_deadline_ = 0;
 };
 
 }  // namespace

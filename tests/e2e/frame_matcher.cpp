@@ -34,10 +34,22 @@ std::uint32_t composed_rgb(const Art& art, const ShownFrame& f, int x, int y) {
     return background_rgb(art, f.scroll_x, x, y);
 }
 
-bool matches(const Art& art, const ShownFrame& f, const x11_test::WindowPixels& grab) {
+// Whether every channel of `a` is within `tolerance` of the same channel of `b`.
+bool close_to(std::uint32_t a, std::uint32_t b, int tolerance) {
+    if (tolerance == 0) return a == b;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference =
+            static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (difference > tolerance || difference < -tolerance) return false;
+    }
+    return true;
+}
+
+bool matches(const Art& art, const ShownFrame& f, const x11_test::WindowPixels& grab,
+             int tolerance) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (grab.at(x, y) != composed_rgb(art, f, x, y)) return false;
+            if (!close_to(grab.at(x, y), composed_rgb(art, f, x, y), tolerance)) return false;
         }
     }
     return true;
@@ -53,14 +65,16 @@ std::optional<Art> load_art(const std::filesystem::path& directory) {
     return Art{std::move(*background), {std::move(*sprite1), std::move(*sprite2)}};
 }
 
-std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab) {
+std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab,
+                                         int tolerance) {
     if (grab.width != width || grab.height != height) return std::nullopt;
     // The sprite never reaches above row 40, so the rows above it tell the offset.
     for (int scroll_x = 0; scroll_x < period; ++scroll_x) {
         bool background_fits = true;
         for (int y = 0; y < 40 && background_fits; ++y) {
             for (int x = 0; x < width && background_fits; ++x) {
-                background_fits = grab.at(x, y) == background_rgb(art, scroll_x, x, y);
+                background_fits =
+                    close_to(grab.at(x, y), background_rgb(art, scroll_x, x, y), tolerance);
             }
         }
         if (!background_fits) continue;
@@ -68,12 +82,25 @@ std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowP
             for (int sprite_y = 40; sprite_y <= 100; sprite_y += 5) {
                 for (int sprite_x = 0; sprite_x <= 130; sprite_x += 5) {
                     const ShownFrame candidate{scroll_x, frame, sprite_x, sprite_y};
-                    if (matches(art, candidate, grab)) return candidate;
+                    if (matches(art, candidate, grab, tolerance)) return candidate;
                 }
             }
         }
     }
     return std::nullopt;
+}
+
+x11_test::WindowPixels crop(const x11_test::WindowPixels& grab, int left, int top, int w, int h) {
+    x11_test::WindowPixels part;
+    if (left < 0 || top < 0 || w < 0 || h < 0 || left + w > grab.width || top + h > grab.height)
+        return part;
+    part.width = w;
+    part.height = h;
+    for (int y = top; y < top + h; ++y) {
+        for (int x = left; x < left + w; ++x)
+            part.rgb.push_back(grab.at(x, y));
+    }
+    return part;
 }
 
 std::string write_ppm(const x11_test::WindowPixels& grab, const std::string& stem) {

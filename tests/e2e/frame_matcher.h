@@ -29,8 +29,13 @@ struct ShownFrame {
 };
 
 // The frame the grab shows exactly, with the sprite at a place the steering rules can reach;
-// nullopt when no frame matches every pixel (a torn or wrong frame).
-std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab);
+// nullopt when no frame matches every pixel (a torn or wrong frame). A screen of fewer bits a
+// channel shows colours rounded: `tolerance` is how far each channel may then be off.
+std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab,
+                                         int tolerance = 0);
+
+// The w x h part of a grab whose top-left is (left, top); empty if it does not fit.
+x11_test::WindowPixels crop(const x11_test::WindowPixels& grab, int left, int top, int w, int h);
 
 // Writes a grab as a PPM file in the temporary directory and returns its path, so a failing
 // test can name the picture it saw.

@@ -140,7 +140,11 @@ struct X11Session::State {
     }
 };
 
-X11Session::X11Session(std::chrono::milliseconds ready_timeout) : state_(new State) {
+X11Session::X11Session(std::chrono::milliseconds ready_timeout)
+    : X11Session(ServerOptions{}, ready_timeout) {}
+
+X11Session::X11Session(const ServerOptions& options, std::chrono::milliseconds ready_timeout)
+    : state_(new State) {
     State& s = *state_;
     const auto deadline = Clock::now() + ready_timeout;
     int fds[2];
@@ -162,8 +166,14 @@ X11Session::X11Session(std::chrono::milliseconds ready_timeout) : state_(new Sta
         }
         const int write_end = dup(fds[1]);  // dup clears close-on-exec
         const std::string fd_text = std::to_string(write_end);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "640x480x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        if (options.auth_file.empty()) {
+            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0",
+                   options.screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+        } else {
+            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0",
+                   options.screen.c_str(), "-nolisten", "tcp", "-auth", options.auth_file.c_str(),
+                   static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     close(fds[1]);
@@ -179,9 +189,19 @@ X11Session::X11Session(std::chrono::milliseconds ready_timeout) : state_(new Sta
         return;
     }
     s.display_name = std::string(1, ':').append(std::to_string(*number));
+    // Xlib finds the cookie through XAUTHORITY, which is the test's to set for its clients.
+    const char* old_authority = std::getenv("XAUTHORITY");
+    const std::string saved_authority = old_authority != nullptr ? old_authority : "";
+    if (!options.auth_file.empty()) setenv("XAUTHORITY", options.auth_file.c_str(), 1);
     while (s.display == nullptr && Clock::now() < deadline) {
         s.display = XOpenDisplay(s.display_name.c_str());
         if (s.display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!options.auth_file.empty()) {
+        if (old_authority != nullptr)
+            setenv("XAUTHORITY", saved_authority.c_str(), 1);
+        else
+            unsetenv("XAUTHORITY");
     }
     if (s.display == nullptr) {
         s.error = "cannot connect to Xvfb on " + s.display_name;
@@ -200,8 +220,13 @@ X11Session::X11Session(std::chrono::milliseconds ready_timeout) : state_(new Sta
 }
 
 X11Session::~X11Session() {
+    end_server();
+}
+
+void X11Session::end_server() {
     State& s = *state_;
     if (s.display != nullptr) XCloseDisplay(s.display);
+    s.display = nullptr;
     if (s.server > 0) {
         kill(s.server, SIGTERM);
         const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -214,6 +239,8 @@ X11Session::~X11Session() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    s.server = -1;
+    if (s.error.empty()) s.error = "the server was ended";
 }
 
 bool X11Session::ok() const {
@@ -380,6 +407,167 @@ bool X11Session::window_exists(WindowId window) {
 
 void X11Session::sync() {
     if (state_->display != nullptr) XSync(state_->display, False);
+}
+
+std::optional<std::array<long, 4>> X11Session::frame_extents(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return std::nullopt;
+    const Atom extents = XInternAtom(s.display, "_NET_FRAME_EXTENTS", False);
+    Atom actual_type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::array<long, 4>> result;
+    if (XGetWindowProperty(s.display, window, extents, 0, 4, False, XA_CARDINAL, &actual_type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 4) {
+            const long* values = reinterpret_cast<const long*>(data);  // Xlib hands out longs
+            result = std::array<long, 4>{values[0], values[1], values[2], values[3]};
+        }
+        XFree(data);
+    }
+    return result;
+}
+
+WindowGeometry X11Session::screen_size() {
+    State& s = *state_;
+    if (s.display == nullptr) return {};
+    return WindowGeometry{0, 0, DisplayWidth(s.display, DefaultScreen(s.display)),
+                          DisplayHeight(s.display, DefaultScreen(s.display))};
+}
+
+WindowId X11Session::top_level(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return window;
+    const Window root = DefaultRootWindow(s.display);
+    Window current = window;
+    for (;;) {
+        Window root_return = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(s.display, current, &root_return, &parent, &children, &count))
+            return current;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return current;
+        current = parent;
+    }
+}
+
+namespace {
+
+bool send_root_message(Display* display, Window window, Atom type, std::array<long, 5> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.xclient.data.l[i] = data[i];
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return sent != 0;
+}
+
+}  // namespace
+
+bool X11Session::kill_client(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    XKillClient(s.display, window);
+    XSync(s.display, False);
+    return true;
+}
+
+bool X11Session::destroy_window(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    XDestroyWindow(s.display, window);
+    XSync(s.display, False);
+    return true;
+}
+
+bool X11Session::request_close(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    // Source 2: a pager, which window managers obey without a timestamp check.
+    return send_root_message(s.display, window, XInternAtom(s.display, "_NET_CLOSE_WINDOW", False),
+                             {CurrentTime, 2, 0, 0, 0});
+}
+
+bool X11Session::request_state(WindowId window, bool add, std::string_view state,
+                               std::string_view second_state) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const std::string first(state), second(second_state);
+    const Atom first_atom = XInternAtom(s.display, first.c_str(), False);
+    const Atom second_atom = second.empty() ? 0 : XInternAtom(s.display, second.c_str(), False);
+    return send_root_message(
+        s.display, window, XInternAtom(s.display, "_NET_WM_STATE", False),
+        {add ? 1 : 0, static_cast<long>(first_atom), static_cast<long>(second_atom), 2, 0});
+}
+
+bool X11Session::request_activate(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    return send_root_message(s.display, window, XInternAtom(s.display, "_NET_ACTIVE_WINDOW", False),
+                             {2, CurrentTime, 0, 0, 0});
+}
+
+bool X11Session::request_minimise(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const Status sent = XIconifyWindow(s.display, window, DefaultScreen(s.display));
+    XSync(s.display, False);
+    return sent != 0;
+}
+
+bool X11Session::resize(WindowId window, int width, int height) {
+    State& s = *state_;
+    if (s.display == nullptr || width <= 0 || height <= 0) return false;
+    XResizeWindow(s.display, window, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height));
+    XSync(s.display, False);
+    return true;
+}
+
+bool X11Session::window_manager_running() {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const Atom check = XInternAtom(s.display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom actual_type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool running = false;
+    if (XGetWindowProperty(s.display, DefaultRootWindow(s.display), check, 0, 1, False, XA_WINDOW,
+                           &actual_type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        running = count == 1;
+        XFree(data);
+    }
+    return running;
+}
+
+bool X11Session::move_pointer(int x, int y) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    if (!XTestFakeMotionEvent(s.display, DefaultScreen(s.display), x, y, CurrentTime)) return false;
+    XSync(s.display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+}
+
+bool X11Session::click(int x, int y) {
+    State& s = *state_;
+    if (!move_pointer(x, y)) return false;
+    XTestFakeButtonEvent(s.display, 1, True, CurrentTime);
+    XSync(s.display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(s.display, 1, False, CurrentTime);
+    XSync(s.display, False);
+    return true;
 }
 
 }  // namespace x11_test

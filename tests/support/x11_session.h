@@ -16,6 +16,7 @@
 // Xlib stays out of this header: windows are plain X ids.
 
 #include <sys/types.h>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -46,11 +47,21 @@ struct WindowPixels {
     }
 };
 
+// How the server is started, for tests of other screens than the usual one.
+struct ServerOptions {
+    std::string screen = "640x480x24";  // Xvfb's -screen 0 argument: width x height x depth
+    // When set, the server admits only clients holding the cookie in this file (Xvfb -auth);
+    // the session connects with it, so a test gives a client XAUTHORITY or withholds it.
+    std::string auth_file;
+};
+
 class X11Session {
   public:
     // Starts `Xvfb -displayfd <fd> -screen 0 640x480x24 -nolisten tcp`, waits (up to
     // `ready_timeout`) for it to report its display and accept a connection, and connects.
     explicit X11Session(std::chrono::milliseconds ready_timeout = std::chrono::seconds(15));
+    explicit X11Session(const ServerOptions& options,
+                        std::chrono::milliseconds ready_timeout = std::chrono::seconds(15));
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -100,6 +111,44 @@ class X11Session {
 
     // Waits until the server has handled every request sent so far.
     void sync();
+
+    // The window's frame as its window manager reports it (_NET_FRAME_EXTENTS: left, right,
+    // top, bottom), or nullopt while none is reported.
+    std::optional<std::array<long, 4>> frame_extents(WindowId window);
+
+    // The screen's size in pixels.
+    WindowGeometry screen_size();
+
+    // The window's top-level ancestor (the window manager's frame, or itself without one).
+    WindowId top_level(WindowId window);
+
+    // What other clients do to a window: XKillClient on its owner (xkill, a window manager's
+    // force-quit), XDestroyWindow.
+    bool kill_client(WindowId window);
+    bool destroy_window(WindowId window);
+
+    // Requests to the window manager, as a pager or wmctrl sends them (EWMH client messages
+    // to the root window): close the window, add or remove a _NET_WM_STATE such as
+    // "_NET_WM_STATE_FULLSCREEN", activate it. Minimising is ICCCM's WM_CHANGE_STATE.
+    bool request_close(WindowId window);
+    bool request_state(WindowId window, bool add, std::string_view state,
+                       std::string_view second_state = {});
+    bool request_activate(WindowId window);
+    bool request_minimise(WindowId window);
+    // Resizes the client window directly, as xdotool windowsize does.
+    bool resize(WindowId window, int width, int height);
+
+    // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
+    bool window_manager_running();
+
+    // Moves the pointer to (x, y) on the screen (XTEST).
+    bool move_pointer(int x, int y);
+    // Moves the pointer to (x, y) and clicks the first button there (XTEST).
+    bool click(int x, int y);
+
+    // Ends the X server under its clients, as a logout does: this session's own connection is
+    // closed first (Xlib would end the test on a broken one), then the server is killed.
+    void end_server();
 
   private:
     struct State;

@@ -1,0 +1,22 @@
+#pragma once
+
+// Standard error pointed at /dev/null for a scope. The libraries under SDL write to it
+// themselves while they connect and set up (libX11's "Authorization required", libwayland on
+// a missing XDG_RUNTIME_DIR, libdecor without plugins); the program prints nothing.
+// Only around those calls: outside them stderr is left alone, so a sanitizer's report of a
+// real fault still gets out.
+
+namespace gfx {
+
+class QuietStderr {
+  public:
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;  // the original fd 2, to put back
+};
+
+}  // namespace gfx

@@ -1,0 +1,212 @@
+// The program on a real Wayland compositor, with no X display of its own: weston nested in a
+// private Xvfb (it has a seat, and takes XTEST input through its X window), and headless
+// weston, which has no seat at all.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/backend.h"
+#include "tests/e2e/art_directory.h"
+#include "tests/e2e/frame_matcher.h"
+#include "tests/e2e/program_process.h"
+#include "tests/support/weston_session.h"
+#include "tests/support/x11_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int picture_width = 240, picture_height = 160;
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// The program's environment on the compositor: no X display, and libdecor pointed at an empty
+// plugin folder, where it complains on stderr unless the program keeps it quiet.
+e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
+                                  const x11_test::WestonSession& weston,
+                                  std::optional<std::string> stdin_bytes) {
+    auto env = weston.client_env();
+    env["LIBDECOR_PLUGIN_DIR"] = (dir.path() / "no-plugins").string();
+    // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave memory
+    // behind at exit in libraries unloaded by then, which a suppression cannot name. The leak
+    // check stays on for every X11 and terminal run.
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    std::filesystem::create_directory(dir.path() / "no-plugins");
+    return e2e::ProgramOptions{UNICORN_EXECUTABLE,
+                               dir.path(),
+                               env,
+                               {"DISPLAY", "SDL_VIDEODRIVER"},
+                               std::move(stdin_bytes)};
+}
+
+// The frame the compositor's black output shows: the picture's top row is one with at least a
+// picture's width of lit pixels, starting at its left edge. A title bar above it passes that
+// test too, so each such row is tried until one holds a whole frame.
+std::optional<e2e::ShownFrame> find_frame(const e2e::Art& art,
+                                          const x11_test::WindowPixels& output) {
+    for (int y = 0; y + picture_height <= output.height; ++y) {
+        int lit = 0, first = -1;
+        for (int x = 0; x < output.width; ++x) {
+            if (output.at(x, y) == 0) continue;
+            ++lit;
+            if (first < 0) first = x;
+        }
+        if (lit < picture_width) continue;
+        const auto frame =
+            e2e::identify_frame(art, e2e::crop(output, first, y, picture_width, picture_height));
+        if (frame) return frame;
+    }
+    return std::nullopt;
+}
+
+class OnNestedWeston : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
+        ASSERT_TRUE(x.ok()) << x.error();
+        weston = std::make_unique<x11_test::WestonSession>(
+            x11_test::WestonSession::Backend::nested_x11, x.display_name());
+        ASSERT_TRUE(weston->ok()) << weston->error();
+        const auto found = x.find_window(x11_test::WestonSession::output_title, 10s);
+        ASSERT_TRUE(found) << "weston's output window did not appear";
+        output = *found;
+        // Without a window manager, weston's window (so its seat) has the keyboard only if
+        // given it.
+        ASSERT_TRUE(x.focus_window(output));
+        // weston draws its pointer into the output: keep it in the bottom-right corner, off the
+        // picture (its x11 backend follows relative motion, stopped at the edges).
+        ASSERT_TRUE(x.move_pointer(0, 0));
+        ASSERT_TRUE(x.move_pointer(1279, 799));
+        auto loaded = e2e::load_art(UNICORN_ASSETS_DIR);
+        ASSERT_TRUE(loaded);
+        art = std::move(*loaded);
+        program = std::make_unique<e2e::ProgramProcess>(on_compositor(dir, *weston, {}));
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(eventually([&] { return shown().has_value(); }, 10s))
+            << "no whole frame on the compositor's output; grab written to "
+            << (last_grab ? e2e::write_ppm(*last_grab, "weston-grab") : "(none)");
+    }
+
+    std::optional<e2e::ShownFrame> shown() {
+        last_grab = x.grab(output);
+        if (!last_grab) return std::nullopt;
+        return find_frame(art, *last_grab);
+    }
+
+    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+        ASSERT_TRUE(x.key_down(keysym));
+        std::this_thread::sleep_for(how_long);
+        ASSERT_TRUE(x.key_up(keysym));
+        std::this_thread::sleep_for(150ms);
+    }
+
+    x11_test::X11Session x{[] {
+        x11_test::ServerOptions options;
+        options.screen = "1280x800x24";
+        return options;
+    }()};
+    std::unique_ptr<x11_test::WestonSession> weston;
+    x11_test::WindowId output = 0;
+    e2e::ArtDirectory dir{UNICORN_ASSETS_DIR};
+    e2e::Art art;
+    std::unique_ptr<e2e::ProgramProcess> program;
+    std::optional<x11_test::WindowPixels> last_grab;
+};
+
+TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
+    int offsets_seen = 0, last_offset = -1;
+    for (int i = 0; i < 15; ++i) {
+        const auto frame = shown();
+        ASSERT_TRUE(frame) << "not a whole frame; grab written to "
+                           << e2e::write_ppm(*last_grab, "weston-grab");
+        if (frame->scroll_x != last_offset) ++offsets_seen;
+        last_offset = frame->scroll_x;
+        std::this_thread::sleep_for(23ms);
+    }
+    EXPECT_GT(offsets_seen, 5) << "the background hardly moved";
+    hold("Right", 600ms);
+    const auto steered = shown();
+    ASSERT_TRUE(steered);
+    EXPECT_EQ(steered->sprite_x, 130);
+    hold("KP_Up", 400ms);
+    const auto up = shown();
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->sprite_y, 40);
+    ASSERT_TRUE(x.tap_key("Escape", 40ms));
+    const auto code = program->wait_for_exit(2s);
+    ASSERT_TRUE(code) << "still running after Escape";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(program->stdout_text(), "");
+    EXPECT_EQ(program->stderr_text(), "");
+}
+
+TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
+    weston->end();
+    const auto code = program->wait_for_exit(3s);
+    ASSERT_FALSE(program->ended_by_signal()) << "ended by signal " << *program->ended_by_signal();
+    ASSERT_TRUE(code) << "still running 3 s after the compositor ended";
+    EXPECT_EQ(*code, gfx::display_lost_exit_status);
+    EXPECT_EQ(program->stdout_text(), "");
+    EXPECT_EQ(program->stderr_text(), "");
+}
+
+struct SeatlessCase {
+    const char* name;
+    const char* video_driver;  // SDL_VIDEODRIVER, or nullptr for none
+};
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const SeatlessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OnSeatlessWeston : public ::testing::TestWithParam<SeatlessCase> {};
+
+TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZero) {
+    if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
+    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
+    ASSERT_TRUE(weston.ok()) << weston.error();
+    e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
+    // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
+    // which is where a crash on a seatless compositor would have come.
+    e2e::ProgramOptions options = on_compositor(dir, weston, "\x1b");
+    options.set_env.erase("ASAN_OPTIONS");  // no window here: the leak check applies
+    if (GetParam().video_driver != nullptr)
+        options.set_env["SDL_VIDEODRIVER"] = GetParam().video_driver;
+    e2e::ProgramProcess program(options);
+    ASSERT_TRUE(program.started());
+    const auto code = program.wait_for_exit(5s);
+    ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
+    ASSERT_TRUE(code) << "still running 5 s after Escape on standard input";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(program.stdout_text(), "");
+    EXPECT_EQ(program.stderr_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OnSeatlessWeston,
+                         ::testing::Values(SeatlessCase{"SdlChooses", nullptr},
+                                           SeatlessCase{"WaylandChosen", "wayland"}),
+                         [](const ::testing::TestParamInfo<SeatlessCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+}  // namespace

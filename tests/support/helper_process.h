@@ -1,0 +1,39 @@
+#pragma once
+
+// A server a test needs beside the X server (a window manager, a Wayland compositor), started
+// with its output thrown away and ended by its pid when the test is done, or when the test
+// process dies (parent-death signal).
+//
+//   x11_test::HelperProcess wm({"openbox", "--sm-disable"}, {{"DISPLAY", x.display_name()}});
+//   if (!wm.started()) GTEST_SKIP() << "openbox is not installed";
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace x11_test {
+
+// Whether `program` is an executable on PATH.
+bool installed(const std::string& program);
+
+class HelperProcess {
+  public:
+    // `env` is added to (or replaces entries of) the test's environment; `unset_env` removed.
+    HelperProcess(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env,
+                  const std::vector<std::string>& unset_env = {});
+    ~HelperProcess();  // SIGTERM, then SIGKILL if it lingers
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running();
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+}  // namespace x11_test
