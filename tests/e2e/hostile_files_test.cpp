@@ -196,7 +196,7 @@ TEST_P(NeverDelivers, StartUpDoesNotWaitForTheBackground) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NeverDelivers,
+INSTANTIATE_TEST_SUITE_P(, NeverDelivers,
                          ::testing::Values(NeverDeliversCase{"fifo_without_writer", true},
                                            NeverDeliversCase{"dev_zero_symlink", false}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -298,7 +298,7 @@ TEST_P(ClosedStandardFds, ReopenedOnDevNullAndTheOthersKept) {
     close(output[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Which, ClosedStandardFds,
+INSTANTIATE_TEST_SUITE_P(, ClosedStandardFds,
                          ::testing::Values(ClosedCase{"all_three", {true, true, true}},
                                            ClosedCase{"input_and_error", {true, false, true}},
                                            ClosedCase{"output_only", {false, true, false}}),
@@ -506,7 +506,7 @@ TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shell, JobControl,
+    , JobControl,
     ::testing::Values(
         JobControlCase{"ctrl_z_then_fg", false, {Step::ctrl_z, Step::fg}},
         JobControlCase{"ctrl_z_bg_then_fg", false, {Step::ctrl_z, Step::bg, Step::fg}},

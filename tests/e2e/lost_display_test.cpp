@@ -64,7 +64,7 @@ TEST_P(LostDisplay, EndsPromptlyAndSilentlyWithTheLostDisplayStatus) {
     EXPECT_EQ(program.stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreeWays, LostDisplay,
+INSTANTIATE_TEST_SUITE_P(, LostDisplay,
                          ::testing::Values(LossCase{Loss::server_ends, "ServerEnds"},
                                            LossCase{Loss::client_killed, "ClientKilled"},
                                            LossCase{Loss::window_destroyed, "WindowDestroyed"}),

@@ -82,7 +82,7 @@ TEST_P(NoUsableDisplay, StaysSilentAndTakesEscapeFromStandardInput) {
     EXPECT_EQ(program.stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, NoUsableDisplay,
+INSTANTIATE_TEST_SUITE_P(, NoUsableDisplay,
                          ::testing::Values(TerminalCase{"XServerRefusesTheConnection",
                                                         {},
                                                         {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
@@ -146,7 +146,7 @@ TEST_P(OtherDepth, WindowShowsWholeFramesConverted) {
     EXPECT_EQ(program.stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(XScreens, OtherDepth,
+INSTANTIATE_TEST_SUITE_P(, OtherDepth,
                          ::testing::Values(DepthCase{30, 2}, DepthCase{16, 9}, DepthCase{15, 9}),
                          [](const ::testing::TestParamInfo<DepthCase>& case_info) {
                              return "Depth" + std::to_string(case_info.param.depth);

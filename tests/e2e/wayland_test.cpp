@@ -202,7 +202,7 @@ TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZe
     EXPECT_EQ(program.stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OnSeatlessWeston,
+INSTANTIATE_TEST_SUITE_P(, OnSeatlessWeston,
                          ::testing::Values(SeatlessCase{"SdlChooses", nullptr},
                                            SeatlessCase{"WaylandChosen", "wayland"}),
                          [](const ::testing::TestParamInfo<SeatlessCase>& case_info) {

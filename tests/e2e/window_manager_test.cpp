@@ -222,7 +222,7 @@ TEST_P(ForcedSizes, PictureStaysCentredOneToOneWithBlackAroundAndComesBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ByTheWindowManager, ForcedSizes,
+    , ForcedSizes,
     ::testing::Values(ForcedSize{"Fullscreen",
                                  [](x11_test::X11Session& x, x11_test::WindowId w) {
                                      return x.request_state(w, true, "_NET_WM_STATE_FULLSCREEN");

@@ -205,7 +205,7 @@ TEST_P(LoadBmpFileNotRegular, CannotOpenAtOnceWithoutReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, LoadBmpFileNotRegular,
+    , LoadBmpFileNotRegular,
     ::testing::Values(NotRegularCase{"fifo_without_writer", NotRegular::fifo_without_writer},
                       NotRegularCase{"dev_zero_symlink", NotRegular::dev_zero_symlink},
                       NotRegularCase{"unix_socket", NotRegular::unix_socket}),

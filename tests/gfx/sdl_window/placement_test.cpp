@@ -38,7 +38,7 @@ TEST_P(LetterboxPlacement, CentresTheImageOneToOneAndClipsItToTheWindow) {
 
 // Expected: offset x, y; visible x, y, width, height; fills the window.
 INSTANTIATE_TEST_SUITE_P(
-    WindowSizes, LetterboxPlacement,
+    , LetterboxPlacement,
     ::testing::Values(
         LetterboxCase{"SameSize", 240, 160, {0, 0, 0, 0, 240, 160, true}},
         LetterboxCase{"Fullscreen", 1024, 768, {392, 304, 0, 0, 240, 160, false}},
@@ -75,7 +75,7 @@ TEST_P(FrameCentring, PlacesTheClientSoThatClientAndBordersAreCentred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, FrameCentring,
+    , FrameCentring,
     ::testing::Values(CentringCase{"NoBorders", 0, 1024, 240, 0, 0, 392},
                       // icewm's frame on a 1024 x 768 screen: 5 px sides, 24 px title bar.
                       CentringCase{"IcewmAcross", 0, 1024, 240, 5, 5, 392},
