@@ -16,7 +16,8 @@ class Backend {
 };
 
 // A window showing screen.framebuffer, with the held keys and key queue fed from it.
-// nullptr when no display can be opened. Returns once the window shows its first frame.
+// nullptr when no display can be opened. Returns once the window is open, so that the program
+// draws while its first frame is made ready.
 std::unique_ptr<Backend> start_window_backend(Screen& screen);
 
 // Keys from the terminal (standard input) for when there is no window. Never fails: with

@@ -1,6 +1,6 @@
 // The window backend: an SDL2 window showing the framebuffer, run by a thread of its own that
-// makes every SDL call of the process (SDL_Init included), so that the window's events are
-// pumped on the thread that created it and the program's thread never waits on SDL.
+// makes every SDL call of the process after SDL_Init (see start), so that the window's events
+// are pumped on the thread that created it and the program's thread never waits on SDL.
 
 #include <SDL.h>
 #include <poll.h>
@@ -55,10 +55,11 @@ namespace {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_RGUI == last_mapped_usb_usage);
 
-constexpr long cycle_ns = 10'000'000;  // without an X socket: how often the window is refreshed
-constexpr int retry_ms = 10;           // how soon to try again when the program held the lock
-constexpr int after_present_ms = 25;   // see wait_for_work
-constexpr int idle_ms = 250;           // longest sleep with nothing to do, as a safety net
+constexpr long cycle_ns = 10'000'000;   // without an X socket: how often the window is refreshed
+constexpr int retry_ms = 10;            // how soon to try again when the program held the lock
+constexpr int after_present_ms = 25;    // see wait_for_work
+constexpr int idle_ms = 250;            // longest sleep with nothing to do, as a safety net
+constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -125,8 +126,17 @@ class SdlWindowBackend final : public Backend {
         if (wake_fd_ >= 0) ::close(wake_fd_);
     }
 
-    // Starts the thread and waits for it to show the first frame or give up.
+    // Starts SDL, then the thread, and waits for it to open the window or give up.
     bool start() {
+        // On the program's thread, while it is still the only one: SDL_Init reads the input
+        // method's compose table (half a megabyte) through stdio, which locks the file for each
+        // character once a second thread exists, and that costs several milliseconds.
+        if (!start_sdl()) {
+            close();
+            return false;
+        }
+        // SDL keeps data for this thread (its error message) that only this thread can free.
+        SDL_TLSCleanup();
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ >= 0) {
             std::lock_guard guard(screen_.lock);
@@ -142,23 +152,50 @@ class SdlWindowBackend final : public Backend {
 
   private:
     void run(std::promise<bool>& ready) {
-        // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
-        // this one waits for that instead of preempting it, which saves a switch per frame.
-        sched_param batch{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         if (!open()) {
             close();
             ready.set_value(false);
             return;
         }
-        present_first_frame();
-        x_fd_ = x11_connection_fd(window_);
+        // The window is there: the program can draw while the first frame is made ready.
         ready.set_value(true);
+        x_fd_ = x11_connection_fd(window_);
+        wait_for_first_frame();
+        cycle();
+        // Nothing shown means the program holds the lock: show the window's surface as it is,
+        // black like the framebuffer, rather than leave the window empty until the unlock.
+        if (!presented_) SDL_UpdateWindowSurface(window_);
+        settle();
         while (!stop_) {
             wait_for_work();
             cycle();
         }
         close();
+    }
+
+    // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
+    // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
+    void wait_for_first_frame() {
+        if (wake_fd_ < 0) return;
+        pollfd fd{wake_fd_, POLLIN, 0};
+        if (poll(&fd, 1, first_frame_wait_ms) > 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+        }
+    }
+
+    // What the first frame need not wait for, done just after it: still well before a person
+    // could notice.
+    void settle() {
+        // An arrow over the window, as a desktop program has; X's own default is a cross.
+        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
+        SDL_StartTextInput();
+        // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
+        // this one waits for that instead of preempting it, which saves a switch per frame.
+        // Not sooner: a batch thread also waits its turn for each of SDL_Init's replies.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     }
 
     void wake() {
@@ -192,10 +229,7 @@ class SdlWindowBackend final : public Backend {
         }
     }
 
-    bool open() {
-        const Screen& s = screen_;
-        const int width = s.framebuffer.width;
-        const int height = s.framebuffer.height;
+    bool start_sdl() {
         const char* driver_hint = video_driver_to_use();
         if (driver_hint == nullptr) return false;
         // SDL writes its warnings to stderr; the program prints nothing.
@@ -214,17 +248,20 @@ class SdlWindowBackend final : public Backend {
             if (chosen == nullptr || driver == nullptr || std::strcmp(chosen, driver) != 0)
                 return false;
         }
+        return true;
+    }
+
+    bool open() {
+        const Screen& s = screen_;
+        const int width = s.framebuffer.width;
+        const int height = s.framebuffer.height;
         const std::string title = window_title_from_path(executable_path());
         window_ =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
         if (window_ == nullptr) return false;
         window_id_ = SDL_GetWindowID(window_);
-        // An arrow over the window, as a desktop program has; X's own default is a cross.
-        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
         SDL_RaiseWindow(window_);
-        SDL_StartTextInput();
         return SDL_GetWindowSurface(window_) != nullptr;
     }
 
@@ -238,18 +275,6 @@ class SdlWindowBackend final : public Backend {
         // SDL keeps per-thread data (its error message) that it frees only when asked to, on
         // the thread it belongs to; this thread is about to end.
         SDL_TLSCleanup();
-    }
-
-    void present_first_frame() {
-        SDL_PumpEvents();
-        {
-            // The program waits in set_screen_mode, but may do so under its own lock_screen:
-            // the window surface starts black like the framebuffer, so it can be shown as is.
-            auto guard = try_lock_for_backend(screen_);
-            if (guard.owns_lock()) copy_rows(take_marked_rows(screen_));
-        }
-        SDL_UpdateWindowSurface(window_);
-        focused_ = SDL_GetKeyboardFocus() == window_;
     }
 
     void cycle() {
