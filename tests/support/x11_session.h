@@ -46,6 +46,15 @@ struct WindowPixels {
     }
 };
 
+// The cursor the screen shows, as XFixes reports it.
+struct ShownCursor {
+    std::string name;  // "" for an unnamed cursor, such as X's own default cross
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> argb;
+    bool operator==(const ShownCursor&) const = default;
+};
+
 class X11Session {
   public:
     // Starts `Xvfb -displayfd <fd> -screen 0 640x480x24 -nolisten tcp`, waits (up to
@@ -94,6 +103,10 @@ class X11Session {
     // What a window manager sends when the user clicks the close button: a WM_PROTOCOLS client
     // message carrying WM_DELETE_WINDOW.
     bool send_delete_window(WindowId window);
+
+    // Moves the pointer to (x, y) on the screen and returns the cursor shown there; nullopt
+    // when the server lacks XFixes.
+    std::optional<ShownCursor> cursor_at(int x, int y);
 
     // Whether `window` still exists on the server.
     bool window_exists(WindowId window);
