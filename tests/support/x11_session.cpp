@@ -394,6 +394,17 @@ std::optional<ShownCursor> X11Session::cursor_at(int x, int y) {
     return shape;
 }
 
+bool X11Session::paint_background(std::uint32_t rgb) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    // Xvfb's 24-bit TrueColor visual takes the value as the pixel.
+    const Window root = DefaultRootWindow(s.display);
+    XSetWindowBackground(s.display, root, rgb);
+    XClearWindow(s.display, root);
+    XSync(s.display, False);
+    return true;
+}
+
 bool X11Session::window_exists(WindowId window) {
     State& s = *state_;
     if (s.display == nullptr) return false;

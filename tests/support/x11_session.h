@@ -108,6 +108,9 @@ class X11Session {
     // when the server lacks XFixes.
     std::optional<ShownCursor> cursor_at(int x, int y);
 
+    // Paints the screen's background (the root window) in one colour, 0xRRGGBB.
+    bool paint_background(std::uint32_t rgb);
+
     // Whether `window` still exists on the server.
     bool window_exists(WindowId window);
 
