@@ -176,6 +176,9 @@ class SdlWindowBackend final : public Backend {
     // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
     // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
     void wait_for_first_frame() {
+        // Meanwhile, read the window's first events (mapped, exposed, focused), which the first
+        // cycle would otherwise read before it could show the frame.
+        SDL_PumpEvents();
         if (wake_fd_ < 0) return;
         pollfd fd{wake_fd_, POLLIN, 0};
         if (poll(&fd, 1, first_frame_wait_ms) > 0) {
