@@ -196,7 +196,8 @@ class SdlWindowBackend final : public Backend {
         SDL_StartTextInput();
         // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
         // this one waits for that instead of preempting it, which saves a switch per frame.
-        // Not sooner: a batch thread also waits its turn for each of SDL_Init's replies.
+        // Not sooner: the start is a chain of X replies, and at each a batch thread may have to
+        // wait its turn on a busy machine.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     }
