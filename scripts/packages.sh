@@ -7,3 +7,5 @@ test_packages=(libgtest-dev libbenchmark-dev clang-format xvfb xauth libxtst-dev
 test_packages+=(desktop-file-utils dpkg-dev file imagemagick)
 # A real window manager and Wayland compositor, and Wayland's window decorations.
 test_packages+=(icewm weston libdecor-0-plugin-1-cairo)
+# The tests read the cursor a window shows through XFixes.
+test_packages+=(libxfixes-dev)

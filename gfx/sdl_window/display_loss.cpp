@@ -34,14 +34,18 @@ int on_error(Display*, XErrorEvent* error) {
 
 }  // namespace
 
-void end_process_on_display_loss() {
-    // A write to a connection the server has closed raises SIGPIPE, which would kill the
-    // process before Xlib sees the error. Blocked on this thread (the only one that talks to
-    // the window system), the write fails with EPIPE instead and the handler below runs.
+SigpipeBlocked::SigpipeBlocked() {
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved_);
+}
+
+SigpipeBlocked::~SigpipeBlocked() {
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+void end_process_on_display_loss() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_error);

@@ -1,6 +1,6 @@
 // The window backend: an SDL2 window showing the framebuffer, run by a thread of its own that
-// makes every SDL call of the process (SDL_Init included), so that the window's events are
-// pumped on the thread that created it and the program's thread never waits on SDL.
+// makes every SDL call of the process after SDL_Init (see start), so that the window's events
+// are pumped on the thread that created it and the program's thread never waits on SDL.
 
 #include <SDL.h>
 #include <poll.h>
@@ -59,10 +59,11 @@ namespace {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_RGUI == last_mapped_usb_usage);
 
-constexpr long cycle_ns = 10'000'000;  // without an X socket: how often the window is refreshed
-constexpr int retry_ms = 10;           // how soon to try again when the program held the lock
-constexpr int after_present_ms = 25;   // see wait_for_work
-constexpr int idle_ms = 250;           // longest sleep with nothing to do, as a safety net
+constexpr long cycle_ns = 10'000'000;   // without an X socket: how often the window is refreshed
+constexpr int retry_ms = 10;            // how soon to try again when the program held the lock
+constexpr int after_present_ms = 25;    // see wait_for_work
+constexpr int idle_ms = 250;            // longest sleep with nothing to do, as a safety net
+constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -97,8 +98,25 @@ class SdlWindowBackend final : public Backend {
         if (wake_fd_ >= 0) ::close(wake_fd_);
     }
 
-    // Starts the thread and waits for it to show the first frame or give up.
+    // Starts SDL, then the thread, and waits for it to open the window or give up.
     bool start() {
+        // On the program's thread, while it is still the only one: SDL_Init reads the input
+        // method's compose table (half a megabyte) through stdio, which locks the file for each
+        // character once a second thread exists, and that costs several milliseconds.
+        end_process_on_display_loss();
+        // The window's thread inherits this, and keeps it: see SigpipeBlocked.
+        const SigpipeBlocked no_sigpipe;
+        bool started_sdl = false;
+        {
+            const QuietStderr quiet;
+            started_sdl = start_sdl();
+        }
+        if (!started_sdl) {
+            close();
+            return false;
+        }
+        // SDL keeps data for this thread (its error message) that only this thread can free.
+        SDL_TLSCleanup();
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ >= 0) {
             std::lock_guard guard(screen_.lock);
@@ -114,26 +132,56 @@ class SdlWindowBackend final : public Backend {
 
   private:
     void run(std::promise<bool>& ready) {
-        // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
-        // this one waits for that instead of preempting it, which saves a switch per frame.
-        sched_param batch{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-        end_process_on_display_loss();
         if (!open_quietly()) {
             close();
             ready.set_value(false);
             return;
         }
-        present_first_frame();
+        // The window is there: the program can draw while the first frame is made ready.
+        ready.set_value(true);
         x_fd_ = x11_connection_fd(window_);
         watch_for_window_loss(window_);
         centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
-        ready.set_value(true);
+        wait_for_first_frame();
+        cycle();
+        // Nothing shown means the program holds the lock: show the window's surface as it is,
+        // black like the framebuffer, rather than leave the window empty until the unlock.
+        if (!presented_) SDL_UpdateWindowSurface(window_);
+        settle();
         while (!stop_) {
             wait_for_work();
             cycle();
         }
         close();
+    }
+
+    // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
+    // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
+    void wait_for_first_frame() {
+        // Meanwhile, read the window's first events (mapped, exposed, focused), which the first
+        // cycle would otherwise read before it could show the frame.
+        SDL_PumpEvents();
+        if (wake_fd_ < 0) return;
+        pollfd fd{wake_fd_, POLLIN, 0};
+        if (poll(&fd, 1, first_frame_wait_ms) > 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+        }
+    }
+
+    // What the first frame need not wait for, done just after it: still well before a person
+    // could notice.
+    void settle() {
+        // An arrow over the window, as a desktop program has; X's own default is a cross.
+        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
+        SDL_StartTextInput();
+        // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
+        // this one waits for that instead of preempting it, which saves a switch per frame.
+        // Not sooner: the start is a chain of X replies, and at each a batch thread may have to
+        // wait its turn on a busy machine.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     }
 
     void wake() {
@@ -168,20 +216,18 @@ class SdlWindowBackend final : public Backend {
     }
 
     // Opens the window with stderr silenced. Where the display has no window framebuffer SDL
-    // can use (a 30-bit X screen), opens it once more with a surface SDL's renderer backs.
+    // can use (a 30-bit X screen), starts SDL once more with a surface SDL's renderer backs:
+    // SDL decides how window surfaces are made only once per start.
     bool open_quietly() {
         const QuietStderr quiet;
         if (open()) return true;
         if (!surface_refused_ || renderer_surface_) return false;
         close();
         renderer_surface_ = true;
-        return open();
+        return start_sdl() && open();
     }
 
-    bool open() {
-        const Screen& s = screen_;
-        const int width = s.framebuffer.width;
-        const int height = s.framebuffer.height;
+    bool start_sdl() {
         const char* driver_hint = video_driver_to_use();
         if (driver_hint == nullptr) return false;
         // SDL writes its warnings to stderr; the program prints nothing.
@@ -206,17 +252,20 @@ class SdlWindowBackend final : public Backend {
         const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
                     (x11 || invisible_) && !renderer_surface_ ? "0" : "1");
+        return true;
+    }
+
+    bool open() {
+        const Screen& s = screen_;
+        const int width = s.framebuffer.width;
+        const int height = s.framebuffer.height;
         const std::string title = window_title_from_path(executable_path());
         window_ =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
         if (window_ == nullptr) return false;
         window_id_ = SDL_GetWindowID(window_);
-        // An arrow over the window, as a desktop program has; X's own default is a cross.
-        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
         SDL_RaiseWindow(window_);
-        SDL_StartTextInput();
         surface_refused_ = SDL_GetWindowSurface(window_) == nullptr;
         return !surface_refused_;
     }
@@ -232,19 +281,6 @@ class SdlWindowBackend final : public Backend {
         // SDL keeps per-thread data (its error message) that it frees only when asked to, on
         // the thread it belongs to; this thread is about to end.
         SDL_TLSCleanup();
-    }
-
-    void present_first_frame() {
-        SDL_PumpEvents();
-        {
-            // The program waits in set_screen_mode, but may do so under its own lock_screen:
-            // the window surface starts black like the framebuffer, so it can be shown as is.
-            auto guard = try_lock_for_backend(screen_);
-            if (guard.owns_lock()) copy_rows(take_marked_rows(screen_));
-        }
-        SDL_UpdateWindowSurface(window_);
-        focused_ = SDL_GetKeyboardFocus() == window_;
-        repainted_ = false;  // shown whole just now
     }
 
     void cycle() {

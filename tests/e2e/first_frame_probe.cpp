@@ -1,22 +1,152 @@
-// Measures how long the real program takes from its start to the first whole frame of the
-// animation in its window, under a private Xvfb. Not a test: a number to read.
-//   first_frame_probe [runs]
+// Measures how long programs take from their start to the first whole frame of the animation in
+// their windows, under one private Xvfb. Not a test: numbers to read.
+//
+//   first_frame_probe [--rounds=R] [starts] [executable...]
+//
+// starts      starts of each executable per round (default 10)
+// --rounds=R  repeat the whole round R times (default 1) to see how much the medians move
+// executable  default: the program. Each runs from the folder of the shipped bitmaps and is
+//             recognised by a window titled after its file name; the frame must match the
+//             shipped art exactly. With several, their starts alternate and the order of each
+//             pair flips (A B, B A, ...), so that a start never always follows the same program;
+//             the ratio of each median to the last executable's is printed.
+//
+// The time runs from just before the process is spawned to the request of the first grab that
+// shows a whole frame. Grabs are 0.2 ms apart so that the probe does not take a core from the
+// programs it measures. One start of each, not counted, warms the server and the page cache.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
 #include "tests/support/x11_session.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto poll_gap = 200us;
+constexpr auto give_up_after = 5s;
+
+struct Subject {
+    std::filesystem::path executable;
+    std::string title;
+    std::vector<double> round_ms;  // this round's starts
+    std::vector<double> all_ms;    // every round's
+    int missed = 0;
+};
+
+struct Summary {
+    double median = 0, min = 0, max = 0, q1 = 0, q3 = 0;
+};
+
+double quantile(const std::vector<double>& sorted, double q) {
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+Summary summarise(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return Summary{quantile(times, 0.5), times.front(), times.back(), quantile(times, 0.25),
+                   quantile(times, 0.75)};
+}
+
+// One start: milliseconds to the first whole frame, nullopt if none came in time.
+std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& art,
+                                     const std::filesystem::path& assets, const Subject& subject) {
+    const auto start = Clock::now();
+    std::optional<double> result;
+    std::optional<x11_test::WindowId> window;
+    {
+        e2e::ProgramProcess program(e2e::ProgramOptions{
+            subject.executable, assets, {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
+        if (!program.started()) return std::nullopt;
+        while (Clock::now() - start < give_up_after) {
+            if (!window) window = x.find_window(subject.title, 0ms);
+            if (window) {
+                const auto asked = Clock::now();
+                const auto grab = x.grab(*window);
+                if (grab && e2e::identify_frame(art, *grab)) {
+                    result = std::chrono::duration<double, std::milli>(asked - start).count();
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(poll_gap);
+        }
+    }  // the program is killed here
+    // Until the server has dropped the old window, the next start of the same program could be
+    // timed by the old window's frames.
+    const auto deadline = Clock::now() + give_up_after;
+    while (window && x.window_exists(*window) && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    // Let the server finish with the old client before the next one starts.
+    std::this_thread::sleep_for(50ms);
+    return result;
+}
+
+void print(const char* label, const Subject& subject, const std::vector<double>& times,
+           const std::vector<double>& reference) {
+    if (times.empty()) {
+        std::printf("  %-16s no whole frame seen (%d missed)\n", subject.title.c_str(),
+                    subject.missed);
+        return;
+    }
+    const Summary s = summarise(times);
+    std::printf("  %-16s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu %s)",
+                subject.title.c_str(), s.median, s.min, s.max, s.q1, s.q3, times.size(), label);
+    if (&times != &reference && !reference.empty())
+        std::printf("  ratio %.3f", s.median / summarise(reference).median);
+    std::printf("\n");
+}
+
+bool is_count(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+int parse_count(std::string_view text) {
+    return std::max(1, std::atoi(std::string(text).c_str()));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using Clock = std::chrono::steady_clock;
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    int starts = 10;
+    int rounds = 1;
+    std::vector<Subject> subjects;
+    bool starts_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        constexpr std::string_view rounds_flag = "--rounds=";
+        if (arg.starts_with(rounds_flag)) {
+            rounds = parse_count(arg.substr(rounds_flag.size()));
+        } else if (!starts_given && subjects.empty() && is_count(arg)) {
+            starts = parse_count(arg);
+            starts_given = true;
+        } else {
+            const std::filesystem::path path = std::filesystem::absolute(arg);
+            subjects.push_back(Subject{path, path.stem().string(), {}, {}, 0});
+        }
+    }
+    if (subjects.empty()) {
+        const std::filesystem::path program = UNICORN_EXECUTABLE;
+        subjects.push_back(Subject{program, program.stem().string(), {}, {}, 0});
+    }
+
     const std::filesystem::path assets = UNICORN_ASSETS_DIR;
     x11_test::X11Session x;
     const auto art = e2e::load_art(assets);
@@ -24,28 +154,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X server or no art: %s\n", x.error().c_str());
         return 1;
     }
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        e2e::ProgramProcess program(e2e::ProgramOptions{
-            UNICORN_EXECUTABLE, assets, {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
-        while (Clock::now() - start < std::chrono::seconds(5)) {
-            const auto window = x.find_window("unicorn", std::chrono::milliseconds(0));
-            if (!window) continue;
-            const auto grab = x.grab(*window);
-            if (grab && e2e::identify_frame(*art, *grab)) {
-                times.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                break;
+    for (const Subject& subject : subjects)
+        time_one_start(x, *art, assets, subject);
+
+    for (int round = 1; round <= rounds; ++round) {
+        for (Subject& subject : subjects)
+            subject.round_ms.clear();
+        for (int start = 0; start < starts; ++start) {
+            for (std::size_t k = 0; k < subjects.size(); ++k) {
+                Subject& subject = subjects[start % 2 == 0 ? k : subjects.size() - 1 - k];
+                if (const auto ms = time_one_start(x, *art, assets, subject)) {
+                    subject.round_ms.push_back(*ms);
+                    subject.all_ms.push_back(*ms);
+                } else {
+                    ++subject.missed;
+                }
             }
         }
+        std::printf("round %d of %d, from start to the first whole frame:\n", round, rounds);
+        for (const Subject& subject : subjects)
+            print("starts", subject, subject.round_ms, subjects.back().round_ms);
     }
-    std::sort(times.begin(), times.end());
-    if (times.empty()) {
-        std::printf("no whole frame seen\n");
-        return 1;
+    if (rounds > 1) {
+        std::printf("all %d rounds:\n", rounds);
+        for (const Subject& subject : subjects)
+            print("starts", subject, subject.all_ms, subjects.back().all_ms);
     }
-    std::printf("first whole frame after start: median %.1f ms, min %.1f, max %.1f (%zu runs)\n",
-                times[times.size() / 2], times.front(), times.back(), times.size());
-    return 0;
+    bool every_one_seen = true;
+    for (const Subject& subject : subjects) {
+        if (subject.missed > 0) {
+            std::printf("%s: %d starts showed no whole frame within 5 s\n", subject.title.c_str(),
+                        subject.missed);
+            every_one_seen = false;
+        }
+    }
+    return every_one_seen ? 0 : 1;
 }

@@ -130,7 +130,7 @@ TEST_P(OtherDepth, WindowShowsWholeFramesConverted) {
                                                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                                                     {}});
     ASSERT_TRUE(program.started());
-    const auto window = x.find_window("unicorn", 10s);
+    auto window = x.find_window("unicorn", 10s);
     ASSERT_TRUE(window) << "no window on a " << GetParam().depth << "-bit screen";
     std::optional<x11_test::WindowPixels> grab;
     std::optional<e2e::ShownFrame> frame;
@@ -138,7 +138,13 @@ TEST_P(OtherDepth, WindowShowsWholeFramesConverted) {
     while (!frame && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
         grab = x.grab(*window);
-        if (grab) frame = e2e::identify_frame(*art, *grab, GetParam().tolerance);
+        // Where SDL has no window framebuffer for the screen, the first window is replaced by
+        // one whose surface its renderer backs: look for the window again.
+        if (!grab) {
+            if (auto again = x.find_window("unicorn", 1s)) window = again;
+            continue;
+        }
+        frame = e2e::identify_frame(*art, *grab, GetParam().tolerance);
     }
     EXPECT_TRUE(frame) << "no whole frame shown; last grab written to "
                        << (grab ? e2e::write_ppm(*grab, "depth-grab") : "(none)");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -106,6 +107,30 @@ TEST_F(ProgramInWindow, OpensA240By160WindowTitledAfterTheExecutable) {
     ASSERT_TRUE(geometry);
     EXPECT_EQ(geometry->width, 240);
     EXPECT_EQ(geometry->height, 160);
+    expect_ends_with_escape();
+}
+
+TEST_F(ProgramInWindow, ShowsTheArrowCursorOverItsWindow) {
+    const auto geometry = x.geometry(window);
+    ASSERT_TRUE(geometry);
+    // Over the bare screen the pointer shows X's own cursor, which the window must not.
+    const auto outside = x.cursor_at(2, 2);
+    if (!outside) GTEST_SKIP() << "the X server does not report its cursor (no XFixes)";
+    const int middle_x = geometry->x + geometry->width / 2;
+    const int middle_y = geometry->y + geometry->height / 2;
+    std::optional<x11_test::ShownCursor> inside;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+        inside = x.cursor_at(middle_x, middle_y);
+        if (!inside || *inside != *outside || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(inside);
+    EXPECT_NE(*inside, *outside) << "the window shows X's own cursor";
+    // Taken from the cursor theme, when there is one, under the arrow's name.
+    if (!inside->name.empty()) {
+        EXPECT_EQ(inside->name, "left_ptr");
+    }
     expect_ends_with_escape();
 }
 

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -396,6 +397,39 @@ bool X11Session::send_delete_window(WindowId window) {
     const Status sent = XSendEvent(s.display, window, False, NoEventMask, &event);
     XSync(s.display, False);
     return sent != 0;
+}
+
+std::optional<ShownCursor> X11Session::cursor_at(int x, int y) {
+    State& s = *state_;
+    if (s.display == nullptr) return std::nullopt;
+    int event_base = 0, error_base = 0;
+    if (!XFixesQueryExtension(s.display, &event_base, &error_base)) return std::nullopt;
+    // Cursor names came with version 2; a client has to say which version it speaks.
+    int major = 2, minor = 0;
+    if (!XFixesQueryVersion(s.display, &major, &minor) || major < 2) return std::nullopt;
+    XWarpPointer(s.display, None, DefaultRootWindow(s.display), 0, 0, 0, 0, x, y);
+    XSync(s.display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(s.display);
+    if (image == nullptr) return std::nullopt;
+    ShownCursor shape;
+    shape.name = image->name != nullptr ? image->name : "";
+    shape.width = image->width;
+    shape.height = image->height;
+    shape.argb.assign(image->pixels, image->pixels + static_cast<std::size_t>(image->width) *
+                                                         static_cast<std::size_t>(image->height));
+    XFree(image);
+    return shape;
+}
+
+bool X11Session::paint_background(std::uint32_t rgb) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    // Xvfb's 24-bit TrueColor visual takes the value as the pixel.
+    const Window root = DefaultRootWindow(s.display);
+    XSetWindowBackground(s.display, root, rgb);
+    XClearWindow(s.display, root);
+    XSync(s.display, False);
+    return true;
 }
 
 bool X11Session::window_exists(WindowId window) {

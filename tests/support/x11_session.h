@@ -55,6 +55,15 @@ struct ServerOptions {
     std::string auth_file;
 };
 
+// The cursor the screen shows, as XFixes reports it.
+struct ShownCursor {
+    std::string name;  // "" for an unnamed cursor, such as X's own default cross
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> argb;
+    bool operator==(const ShownCursor&) const = default;
+};
+
 class X11Session {
   public:
     // Starts `Xvfb -displayfd <fd> -screen 0 640x480x24 -nolisten tcp`, waits (up to
@@ -105,6 +114,13 @@ class X11Session {
     // What a window manager sends when the user clicks the close button: a WM_PROTOCOLS client
     // message carrying WM_DELETE_WINDOW.
     bool send_delete_window(WindowId window);
+
+    // Moves the pointer to (x, y) on the screen and returns the cursor shown there; nullopt
+    // when the server lacks XFixes.
+    std::optional<ShownCursor> cursor_at(int x, int y);
+
+    // Paints the screen's background (the root window) in one colour, 0xRRGGBB.
+    bool paint_background(std::uint32_t rgb);
 
     // Whether `window` still exists on the server.
     bool window_exists(WindowId window);

@@ -399,6 +399,31 @@ TEST_F(RealWindow, ClosingTheScreenRemovesTheWindowAndANewModeOpensANewOne) {
     EXPECT_TRUE(shows(*gfx::make_image(240, 160, 0xFF000000)));
 }
 
+TEST_F(RealWindow, OpenedAndLockedAtOnceTheWindowShowsBlackUntilTheUnlock) {
+    // set_screen_mode returns before the window shows a frame. A program that locks the screen
+    // at once must not leave its window empty meanwhile, showing whatever lay beneath: here a
+    // blue background instead of Xvfb's black one.
+    gfx::testing::close_screen();
+    EXPECT_TRUE(eventually([&] { return !x->window_exists(window); }, patience));
+    ASSERT_TRUE(x->paint_background(0x2040A0));
+    ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
+    const auto red = filled(240, 160, 0xFFE01010);
+    gfx::lock_screen();
+    gfx::put_image(gfx::screen, 0, 0, red.get(), gfx::PutMode::opaque);
+    const auto again = x->find_window(title, patience);
+    if (again) {
+        world().window = *again;
+        window = *again;
+    }
+    const ::testing::AssertionResult black_while_locked =
+        again ? shows(*gfx::make_image(240, 160, 0xFF000000))
+              : ::testing::AssertionFailure() << "no window titled " << title;
+    gfx::unlock_screen(-1, -1);
+    x->paint_background(0x000000);
+    EXPECT_TRUE(black_while_locked);
+    EXPECT_TRUE(shows(*red));
+}
+
 // A program of its own (facility_probe) on this display: its window appears, Escape typed into
 // it ends it with 0, and at exit its window is gone, with nothing printed on the way.
 TEST_F(RealWindow, AProgramsWindowClosesWhenItEnds) {
