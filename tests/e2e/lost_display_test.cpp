@@ -13,6 +13,7 @@
 #include "gfx/backend.h"
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -56,12 +57,7 @@ TEST_P(LostDisplay, EndsPromptlyAndSilentlyWithTheLostDisplayStatus) {
             ASSERT_TRUE(x.destroy_window(*window));
             break;
     }
-    const auto code = program.wait_for_exit(3s);
-    ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
-    ASSERT_TRUE(code) << "still running 3 s after losing the display";
-    EXPECT_EQ(*code, gfx::display_lost_exit_status);
-    EXPECT_EQ(program.stdout_text(), "");
-    EXPECT_EQ(program.stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(program, gfx::display_lost_exit_status, 3s));
 }
 
 INSTANTIATE_TEST_SUITE_P(, LostDisplay,

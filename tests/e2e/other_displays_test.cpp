@@ -19,6 +19,7 @@
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -74,12 +75,7 @@ TEST_P(NoUsableDisplay, StaysSilentAndTakesEscapeFromStandardInput) {
     e2e::ProgramProcess program(
         e2e::ProgramOptions{UNICORN_EXECUTABLE, dir.path(), env, unset, "\x1b"});
     ASSERT_TRUE(program.started());
-    const auto code = program.wait_for_exit(5s);
-    ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
-    ASSERT_TRUE(code) << "still running 5 s after Escape on standard input";
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(program.stdout_text(), "");
-    EXPECT_EQ(program.stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(program, 0, 5s));
 }
 
 INSTANTIATE_TEST_SUITE_P(, NoUsableDisplay,

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -87,11 +88,7 @@ class ProgramInWindow : public ::testing::Test {
 
     void expect_ends_with_escape() {
         ASSERT_TRUE(x.tap_key("Escape", 40ms));
-        const auto code = program->wait_for_exit(1000ms);
-        ASSERT_TRUE(code) << "still running a second after Escape";
-        EXPECT_EQ(*code, 0);
-        EXPECT_EQ(program->stdout_text(), "");
-        EXPECT_EQ(program->stderr_text(), "");
+        EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 1000ms));
     }
 
     x11_test::X11Session x;
@@ -203,11 +200,7 @@ TEST(ProgramWithoutDisplay, EndsWithZeroOnEscapeFromStandardInput) {
     ProgramProcess program(e2e::ProgramOptions{
         executable, dir.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
     ASSERT_TRUE(program.started());
-    const auto code = program.wait_for_exit(3000ms);
-    ASSERT_TRUE(code) << "still running after Escape on standard input";
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(program.stdout_text(), "");
-    EXPECT_EQ(program.stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(program, 0, 3000ms));
 }
 
 TEST(ProgramWithoutDisplay, ArrowCodesBeforeEscapeAreReadAndDiscarded) {
@@ -218,10 +211,7 @@ TEST(ProgramWithoutDisplay, ArrowCodesBeforeEscapeAreReadAndDiscarded) {
                                                {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                                                "\x1b[A\x1b[Cq\x1b"});
     ASSERT_TRUE(program.started());
-    const auto code = program.wait_for_exit(3000ms);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(program.stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(program, 0, 3000ms));
 }
 
 }  // namespace

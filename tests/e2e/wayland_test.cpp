@@ -20,24 +20,18 @@
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
+#include "tests/support/eventually.h"
 #include "tests/support/weston_session.h"
 #include "tests/support/x11_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int picture_width = 240, picture_height = 160;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
+using test_support::eventually;
 
 // The program's environment on the compositor: no X display, and libdecor pointed at an empty
 // plugin folder, where it complains on stderr unless the program keeps it quiet.
@@ -152,21 +146,12 @@ TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
     ASSERT_TRUE(up);
     EXPECT_EQ(up->sprite_y, 40);
     ASSERT_TRUE(x.tap_key("Escape", 40ms));
-    const auto code = program->wait_for_exit(2s);
-    ASSERT_TRUE(code) << "still running after Escape";
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(program->stdout_text(), "");
-    EXPECT_EQ(program->stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 2s));
 }
 
 TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
     weston->end();
-    const auto code = program->wait_for_exit(3s);
-    ASSERT_FALSE(program->ended_by_signal()) << "ended by signal " << *program->ended_by_signal();
-    ASSERT_TRUE(code) << "still running 3 s after the compositor ended";
-    EXPECT_EQ(*code, gfx::display_lost_exit_status);
-    EXPECT_EQ(program->stdout_text(), "");
-    EXPECT_EQ(program->stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(*program, gfx::display_lost_exit_status, 3s));
 }
 
 struct SeatlessCase {
@@ -194,12 +179,7 @@ TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZe
         options.set_env["SDL_VIDEODRIVER"] = GetParam().video_driver;
     e2e::ProgramProcess program(options);
     ASSERT_TRUE(program.started());
-    const auto code = program.wait_for_exit(5s);
-    ASSERT_FALSE(program.ended_by_signal()) << "ended by signal " << *program.ended_by_signal();
-    ASSERT_TRUE(code) << "still running 5 s after Escape on standard input";
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(program.stdout_text(), "");
-    EXPECT_EQ(program.stderr_text(), "");
+    EXPECT_TRUE(e2e::ended_silently_with(program, 0, 5s));
 }
 
 INSTANTIATE_TEST_SUITE_P(, OnSeatlessWeston,

@@ -19,25 +19,19 @@
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
+#include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/x11_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int screen_width = 1024, screen_height = 768;
 constexpr int picture_width = 240, picture_height = 160;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
+using test_support::eventually;
 
 x11_test::ServerOptions big_screen() {
     x11_test::ServerOptions options;
@@ -114,11 +108,7 @@ class UnderWindowManager : public ::testing::Test {
         ASSERT_TRUE(x.request_activate(window));
         std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(x.tap_key("Escape", 40ms));
-        const auto code = program->wait_for_exit(2s);
-        ASSERT_TRUE(code) << "still running after Escape";
-        EXPECT_EQ(*code, 0);
-        EXPECT_EQ(program->stdout_text(), "");
-        EXPECT_EQ(program->stderr_text(), "");
+        EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 2s));
     }
 
     x11_test::X11Session x{big_screen()};

@@ -18,26 +18,19 @@
 #include "gfx/facility.h"
 #include "gfx/facility_testing.h"
 #include "tests/gfx/probe_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/x11_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto patience = 5s;  // shared CI machines and ASan are slow; passing cases are fast
 const char* const title = "gfx_window_tests";
 const std::string ext = "\xFF";
 
 // Polls `condition` until it holds or `timeout` passes.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-}
+using test_support::eventually;
 
 // Appends the codes read from the queue to `codes` as they arrive, until `done(codes)` holds
 // or patience runs out; false then.
