@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/quiet_child.h"
+
 namespace x11_test {
 
 bool installed(const std::string& program) {
@@ -32,14 +34,7 @@ HelperProcess::HelperProcess(const std::vector<std::string>& argv,
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
+        become_quiet_child_of(parent);
         for (const auto& name : unset_env)
             unsetenv(name.c_str());
         for (const auto& [name, value] : env)

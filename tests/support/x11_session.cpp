@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/quiet_child.h"
+
 namespace x11_test {
 namespace {
 
@@ -157,14 +159,7 @@ X11Session::X11Session(const ServerOptions& options, std::chrono::milliseconds r
     s.server = fork();
     if (s.server == 0) {
         // The child: die with the test, keep quiet, hand Xvfb the pipe's write end.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
+        become_quiet_child_of(parent);
         const int write_end = dup(fds[1]);  // dup clears close-on-exec
         const std::string fd_text = std::to_string(write_end);
         if (options.auth_file.empty()) {
