@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,26 @@ void ProbeProcess::read_reports(int timeout_ms) {
          end = partial_.find('\n')) {
         lines_.push_back(partial_.substr(0, end));
         partial_.erase(0, end + 1);
+    }
+}
+
+bool ProbeProcess::wait_for_all(std::vector<std::string> wanted,
+                                std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        for (auto it = lines_.begin(); it != lines_.end();) {
+            const auto found = std::find(wanted.begin(), wanted.end(), *it);
+            if (found == wanted.end()) {
+                ++it;
+                continue;
+            }
+            wanted.erase(found);
+            it = lines_.erase(it);
+        }
+        if (wanted.empty()) return true;
+        if (reports_ < 0 || ms_left(deadline) == 0) return false;
+        read_reports(std::min(ms_left(deadline), 50));
+        read_output();
     }
 }
 

@@ -50,6 +50,9 @@ class ProbeProcess {
 
     // Waits for a report line equal to `line`; every line read on the way is kept in lines().
     bool wait_for(const std::string& line, std::chrono::milliseconds timeout);
+    // Waits for each of `lines`, in any order (reports made in the same instant come in the
+    // probe's order, not the order of their causes); the lines found are taken out of lines().
+    bool wait_for_all(std::vector<std::string> lines, std::chrono::milliseconds timeout);
     const std::vector<std::string>& lines() const { return lines_; }
     // Report lines received after `index`, as one string for a message.
     std::string lines_text() const;

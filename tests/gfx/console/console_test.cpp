@@ -73,18 +73,18 @@ TEST(ConsoleKeys, AnArrowIsHeldWhileItsRepeatsKeepComing) {
     expect_ready(p);
     p.type("\x1b[C");
     ASSERT_TRUE(p.wait_for("down 77", patience)) << p.lines_text();
-    // Repeats 30 ms apart, as a terminal's auto-repeat sends them: never released between.
-    for (int i = 0; i < 10; ++i) {
+    // Repeats 20 ms apart, as a fast auto-repeat sends them (a fifth of the hold time, so that
+    // a busy machine's scheduling does not open a real gap): never released between.
+    for (int i = 0; i < 15; ++i) {
         p.type("\x1b[C");
-        std::this_thread::sleep_for(30ms);
+        std::this_thread::sleep_for(20ms);
     }
     p.type("\x1b[D");  // a marker: by the time Left is reported, Right must still be down
     ASSERT_TRUE(p.wait_for("down 75", patience)) << p.lines_text();
     for (const auto& line : p.lines())
         EXPECT_NE(line, "up 77") << "released between repeats";
-    // No more repeats: released after the hold time.
-    EXPECT_TRUE(p.wait_for("up 77", patience)) << p.lines_text();
-    EXPECT_TRUE(p.wait_for("up 75", patience)) << p.lines_text();
+    // No more repeats: both released after the hold time (read together, in either order).
+    EXPECT_TRUE(p.wait_for_all({"up 77", "up 75"}, patience)) << p.lines_text();
     p.type("\x1b");
     expect_exit_code(p, 0);
 }
