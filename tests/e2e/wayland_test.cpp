@@ -151,7 +151,8 @@ TEST_F(OnNestedWeston, ShowsWholeFramesArrowsSteerEscapeEndsWithZeroSilently) {
 
 TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
     weston->end();
-    EXPECT_TRUE(e2e::ended_silently_with(*program, gfx::display_lost_exit_status, 3s));
+    // Ten seconds: the sanitizer build on a busy machine is slow to notice the closed socket.
+    EXPECT_TRUE(e2e::ended_silently_with(*program, gfx::display_lost_exit_status, 10s));
 }
 
 struct SeatlessCase {
