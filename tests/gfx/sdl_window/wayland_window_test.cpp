@@ -77,6 +77,21 @@ class ProbeOnWeston : public ::testing::Test {
         ASSERT_TRUE(picture) << "the probe's picture never showed on weston's output";
     }
 
+    // weston's x11 backend moves its pointer by the X pointer's relative motion, stopped at
+    // the output's edges: pushed against the top-left corner first, it then lands where sent.
+    void push_pointer_to_origin() {
+        const auto grab = x.grab(output);
+        ASSERT_TRUE(grab);
+        ASSERT_TRUE(x.move_pointer(grab->width - 1, grab->height - 1));
+        ASSERT_TRUE(x.move_pointer(0, 0));
+    }
+
+    // weston gives the keyboard to the surface clicked.
+    void click_into_picture() {
+        push_pointer_to_origin();
+        ASSERT_TRUE(x.click(picture->x + 120, picture->y + 80));
+    }
+
     x11_test::X11Session x{[] {
         x11_test::ServerOptions options;
         options.screen = "1280x800x24";
@@ -98,7 +113,10 @@ TEST_F(ProbeOnWeston, KeysFromTheCompositorAndHeldKeysClearedWhenTheKeyboardLeav
     EXPECT_TRUE(p->wait_for("up 77", patience)) << "held key not cleared: " << p->lines_text();
     ASSERT_TRUE(x.key_up("Right"));
     ASSERT_TRUE(x.focus_window(output));
-    std::this_thread::sleep_for(100ms);
+    // On a loaded machine weston's X11 backend sometimes misses the X focus coming back (no
+    // keyboard enter follows) and the keyboard stays with no surface. A click into the picture
+    // gives it back, as a user would.
+    click_into_picture();
     ASSERT_TRUE(x.tap_key("Escape", 30ms));
     EXPECT_TRUE(p->wait_for("bye", patience)) << p->lines_text();
     const auto exit = p->wait_exit(patience);
@@ -115,10 +133,7 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
         GTEST_SKIP() << "no window decorations (is libdecor-0-plugin-1-cairo installed?)";
     // The plugin's close button is the last of the title bar's buttons: centred 17 px left of
     // the picture's right edge, 13 px above its top.
-    // weston's x11 backend moves its pointer by the X pointer's relative motion, stopped at
-    // the output's edges: pushed against the top-left corner first, it then lands where sent.
-    ASSERT_TRUE(x.move_pointer(grab->width - 1, grab->height - 1));
-    ASSERT_TRUE(x.move_pointer(0, 0));
+    push_pointer_to_origin();
     ASSERT_TRUE(x.click(picture->x + 240 - 17, picture->y - 13));
     EXPECT_TRUE(p->wait_for("key FF 6B", patience)) << p->lines_text();
     std::this_thread::sleep_for(300ms);
@@ -127,7 +142,7 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
     EXPECT_EQ(find_probe_picture(*after).has_value(), true) << "the window went away";
     // weston hands the keyboard to the decoration's surface that was clicked, which is not
     // SDL's window: a click into the picture gives it back, as it would for a user.
-    ASSERT_TRUE(x.click(picture->x + 120, picture->y + 80));
+    click_into_picture();
     ASSERT_TRUE(x.tap_key("Escape", 30ms));
     EXPECT_TRUE(p->wait_for("bye", patience)) << p->lines_text();
     EXPECT_EQ(p->output(), "");
