@@ -143,11 +143,15 @@ class SdlWindowBackend final : public Backend {
         watch_for_window_loss(window_);
         centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
         wait_for_first_frame();
-        cycle();
+        // Shown before the window's first events are read: reading them takes longer than the
+        // program takes to draw its first frame, and none of them changes what it shows.
+        show_frame(nullptr);
         // Nothing shown means the program holds the lock: show the window's surface as it is,
         // black like the framebuffer, rather than leave the window empty until the unlock.
         if (!presented_) SDL_UpdateWindowSurface(window_);
         settle();
+        // Now the events that came with the window (mapped, exposed, focused).
+        cycle();
         while (!stop_) {
             wait_for_work();
             cycle();
@@ -158,9 +162,6 @@ class SdlWindowBackend final : public Backend {
     // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
     // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
     void wait_for_first_frame() {
-        // Meanwhile, read the window's first events (mapped, exposed, focused), which the first
-        // cycle would otherwise read before it could show the frame.
-        SDL_PumpEvents();
         if (wake_fd_ < 0) return;
         pollfd fd{wake_fd_, POLLIN, 0};
         if (poll(&fd, 1, first_frame_wait_ms) > 0) {
@@ -307,23 +308,32 @@ class SdlWindowBackend final : public Backend {
             }
         }
 
+        // Locked by the program: nothing is shown, and the keys wait here until the next try.
+        // Right after a change of focus every key reads released; come back soon to read the
+        // keys that are down from then on.
+        retry_ = !show_frame(&held) || activation_changed;
+        if (!centring_done_) {
+            centring_done_ =
+                centre_frame(window_) || SDL_TICKS_PASSED(SDL_GetTicks(), centring_deadline_);
+        }
+    }
+
+    // Under the screen lock, hands the program the keys read and the held table (when given)
+    // and takes the rows it completed; then presents what changed. False when the program held
+    // the lock.
+    bool show_frame(const std::array<bool, scancode_count>* held) {
         RowSpan copied;
         {
             auto guard = try_lock_for_backend(screen_);
-            // Locked: nothing is shown, and the keys wait here until the next try.
-            retry_ = !guard.owns_lock();
-            if (retry_) return;
+            if (!guard.owns_lock()) return false;
             // Without a visible window the terminal's backend feeds the keys.
-            if (!invisible_) {
+            if (held != nullptr && !invisible_) {
                 while (pending_.count > 0)
                     push_key_code(screen_.keys, pop_key_code(pending_));
-                screen_.held = held;
+                screen_.held = *held;
             }
             copied = copy_rows(take_marked_rows(screen_));
         }
-        // Right after a change of focus every key reads released; come back soon to read the
-        // keys that are down from then on.
-        retry_ = activation_changed;
         presented_ = !copied.empty() || exposed_ || repainted_;
         if (repainted_) {
             SDL_UpdateWindowSurface(window_);
@@ -336,10 +346,7 @@ class SdlWindowBackend final : public Backend {
         }
         exposed_ = false;
         repainted_ = false;
-        if (!centring_done_) {
-            centring_done_ =
-                centre_frame(window_) || SDL_TICKS_PASSED(SDL_GetTicks(), centring_deadline_);
-        }
+        return true;
     }
 
     // Copies framebuffer rows to the window surface (call under the screen lock), 1:1 and
