@@ -3,33 +3,24 @@
 // A temporary working directory holding copies of the shipped bitmaps, as the program expects
 // to find them; removed with everything in it at the end.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 
 class ArtDirectory {
   public:
     explicit ArtDirectory(const std::filesystem::path& assets) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "unicorn-wd-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
+        if (folder_.path().empty()) return;
         for (const char* name : {"background.bmp", "unicorn1.bmp", "unicorn2.bmp"})
-            std::filesystem::copy_file(assets / name, path_ / name);
+            std::filesystem::copy_file(assets / name, folder_.path() / name);
     }
-    ~ArtDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ArtDirectory(const ArtDirectory&) = delete;
-    ArtDirectory& operator=(const ArtDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
   private:
-    std::filesystem::path path_;
+    test_support::TempDir folder_{"unicorn-wd"};
 };
 
 }  // namespace e2e

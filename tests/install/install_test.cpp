@@ -24,6 +24,7 @@
 #include "tests/e2e/program_process.h"
 #include "tests/install/command.h"
 #include "tests/install/desktop_entry.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -49,27 +50,7 @@ Bytes read_bytes(const fs::path& path) {
     return bytes;
 }
 
-fs::path make_temp_dir(const std::string& stem) {
-    std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
-
-// A temporary folder removed with everything in it at the end of the test.
-class TempDir {
-  public:
-    explicit TempDir(const std::string& stem) : path_(make_temp_dir(stem)) {}
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 // Each test installs this build afresh: nothing one test does to the tree reaches another.
 class Installed : public ::testing::Test {

@@ -24,6 +24,7 @@
 
 #include "tests/gfx/pixel_compare.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace gfx_test {
 namespace {
@@ -33,17 +34,13 @@ using gfx::LoadResult;
 
 constexpr gfx::Pixel fill = 0x12345678;
 
-// A fresh directory, removed with everything in it at the end.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bmp_file_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path = pattern;
+// A fresh folder for the test's files, removed with them at the end.
+struct BmpFiles : test_support::TempDir {
+    BmpFiles() : TempDir("bmp_file") {
+        if (path().empty()) ADD_FAILURE() << "mkdtemp failed";
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
     std::string write(const char* name, const std::vector<std::uint8_t>& bytes) const {
-        const auto file = path / name;
+        const auto file = path() / name;
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -62,16 +59,16 @@ gfx::Image picture_image() {
 }
 
 TEST(LoadBmpFile, NullOrMissingNameCannotOpenAndLeavesTheImage) {
-    TempDir dir;
+    BmpFiles dir;
     gfx::Image image = filled(3, 2, fill);
     EXPECT_EQ(load_bmp_file(nullptr, &image), LoadResult::cannot_open);
-    EXPECT_EQ(load_bmp_file((dir.path / "missing.bmp").c_str(), &image), LoadResult::cannot_open);
+    EXPECT_EQ(load_bmp_file((dir.path() / "missing.bmp").c_str(), &image), LoadResult::cannot_open);
     EXPECT_EQ(load_bmp_file("", &image), LoadResult::cannot_open);
     EXPECT_TRUE(same_pixels(filled(3, 2, fill), image));
 }
 
 TEST(LoadBmpFile, RegularFileDecodes) {
-    TempDir dir;
+    BmpFiles dir;
     const std::string name = dir.write("picture.bmp", bmp_test::bmp24(3, 2, picture));
     gfx::Image image = filled(3, 2, fill);
     EXPECT_EQ(load_bmp_file(name.c_str(), &image), LoadResult::ok);
@@ -79,7 +76,7 @@ TEST(LoadBmpFile, RegularFileDecodes) {
 }
 
 TEST(LoadBmpFile, TruncatedFileKeepsTheRowsRead) {
-    TempDir dir;
+    BmpFiles dir;
     const auto bytes = bmp_test::bmp24(3, 2, picture);
     const std::string name = dir.write("cut.bmp", bmp_test::truncated(bytes, bytes.size() - 1));
     gfx::Image image = filled(3, 2, fill);
@@ -91,19 +88,20 @@ TEST(LoadBmpFile, TruncatedFileKeepsTheRowsRead) {
 }
 
 TEST(LoadBmpFile, EmptyFileIsBadAndDirectoryCannotOpen) {
-    TempDir dir;
+    BmpFiles dir;
     const std::string empty = dir.write("empty.bmp", {});
     gfx::Image image = filled(3, 2, fill);
     EXPECT_EQ(load_bmp_file(empty.c_str(), &image), LoadResult::bad_bitmap);
-    EXPECT_EQ(load_bmp_file(dir.path.c_str(), &image), LoadResult::cannot_open);
+    EXPECT_EQ(load_bmp_file(dir.path().c_str(), &image), LoadResult::cannot_open);
     EXPECT_TRUE(same_pixels(filled(3, 2, fill), image));
 }
 
 TEST(LoadBmpFile, NullImageIsBadOnceTheFileOpens) {
-    TempDir dir;
+    BmpFiles dir;
     const std::string name = dir.write("picture.bmp", bmp_test::bmp24(3, 2, picture));
     EXPECT_EQ(load_bmp_file(name.c_str(), nullptr), LoadResult::bad_bitmap);
-    EXPECT_EQ(load_bmp_file((dir.path / "missing.bmp").c_str(), nullptr), LoadResult::cannot_open);
+    EXPECT_EQ(load_bmp_file((dir.path() / "missing.bmp").c_str(), nullptr),
+              LoadResult::cannot_open);
 }
 
 // Bytes a thread of this process has read through read() and pread() (rchar in its
@@ -171,8 +169,8 @@ class LoadBmpFileNotRegular : public ::testing::TestWithParam<NotRegularCase> {}
 // Such a file may never deliver (no writer ever comes, /dev/zero never ends): it cannot be
 // opened as a bitmap, at once, without a byte read from it.
 TEST_P(LoadBmpFileNotRegular, CannotOpenAtOnceWithoutReading) {
-    TempDir dir;
-    const std::string name = (dir.path / "background.bmp").string();
+    BmpFiles dir;
+    const std::string name = (dir.path() / "background.bmp").string();
     int socket_fd = -1;
     switch (GetParam().kind) {
         case NotRegular::fifo_without_writer:
@@ -214,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A file of `size` bytes, holes except for `parts` written at their offsets: a huge file
 // that takes no room on disk.
 std::string sparse_file(
-    const TempDir& dir, const char* name, std::uint64_t size,
+    const BmpFiles& dir, const char* name, std::uint64_t size,
     const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& parts) {
-    const std::string path = (dir.path / name).string();
+    const std::string path = (dir.path() / name).string();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
@@ -248,7 +246,7 @@ constexpr long long head_read = 70;         // what the loader reads first, any 
 // bitmap, a few bytes. Counted as the bytes the process really read.
 TEST(LoadBmpFile, ReadsOnlyTheHeadersAndTheRowsShown) {
     if (!reads_are_counted()) GTEST_SKIP() << "no /proc/self/io to count bytes read";
-    TempDir dir;
+    BmpFiles dir;
     constexpr std::uint64_t gib = std::uint64_t{1} << 30;
 
     // 1 GiB that starts with the wrong signature.
@@ -304,7 +302,7 @@ bool from_file_or_zeroed(gfx::Pixel got, std::uint32_t stored) {
 // or a copy in progress would: every load returns, and what it leaves is whole rows of the
 // picture or the image's own pixels, never anything else.
 TEST(LoadBmpFile, FileCutWhileLoadingKeepsWholeRows) {
-    TempDir dir;
+    BmpFiles dir;
     constexpr int width = 64, height = 48;
     std::vector<std::uint32_t> rgb(width * height);
     for (std::size_t i = 0; i < rgb.size(); ++i)
