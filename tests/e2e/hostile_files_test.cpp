@@ -30,9 +30,8 @@
 #include <vector>
 
 #include "tests/e2e/program_process.h"
+#include "tests/support/child_environment.h"
 #include "tests/support/x11_session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -243,18 +242,9 @@ TEST_P(ClosedStandardFds, ReopenedOnDevNullAndTheOthersKept) {
             posix_spawn_file_actions_adddup2(&actions, output[1], fd);
     }
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    std::vector<std::string> env_text = {"DISPLAY=" + x.display_name()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        bool drop = false;
-        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
-            drop = drop || text.rfind(name, 0) == 0;
-        if (!drop) env_text.push_back(text);
-    }
-    std::vector<char*> env;
-    for (auto& entry : env_text)
-        env.push_back(entry.data());
-    env.push_back(nullptr);
+    std::vector<std::string> env_text = test_support::child_environment(
+        {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    std::vector<char*> env = test_support::env_pointers(env_text);
     std::string exe = executable.string();
     char* argv[] = {exe.data(), nullptr};
     pid_t pid = -1;
@@ -311,19 +301,9 @@ INSTANTIATE_TEST_SUITE_P(, ClosedStandardFds,
 class InteractiveShell {
   public:
     explicit InteractiveShell(const std::filesystem::path& directory) {
-        std::vector<std::string> env_text = {"PS1=$ ", "TERM=xterm"};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text(*entry);
-            bool drop = false;
-            for (const char* name :
-                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "PS1=", "TERM="})
-                drop = drop || text.rfind(name, 0) == 0;
-            if (!drop) env_text.push_back(text);
-        }
-        std::vector<char*> env;
-        for (auto& entry : env_text)
-            env.push_back(entry.data());
-        env.push_back(nullptr);
+        std::vector<std::string> env_text = test_support::child_environment(
+            {{"PS1", "$ "}, {"TERM", "xterm"}}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        std::vector<char*> env = test_support::env_pointers(env_text);
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             if (chdir(directory.c_str()) != 0) _exit(126);

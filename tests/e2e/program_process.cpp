@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace e2e {
 namespace {
@@ -22,23 +22,6 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> child_environment(const ProgramOptions& options) {
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& name : options.unset_env)
-        env.erase(name);
-    for (const auto& [name, value] : options.set_env)
-        env[name] = value;
-    std::vector<std::string> out;
-    for (const auto& [name, value] : env)
-        out.push_back(name + "=" + value);
-    return out;
 }
 
 }  // namespace
@@ -68,11 +51,9 @@ ProgramProcess::ProgramProcess(const ProgramOptions& options) {
                                      0600);
     posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
 
-    std::vector<std::string> env_text = child_environment(options);
-    std::vector<char*> env;
-    for (auto& entry : env_text)
-        env.push_back(entry.data());
-    env.push_back(nullptr);
+    std::vector<std::string> env_text = test_support::child_environment(
+        {options.set_env.begin(), options.set_env.end()}, options.unset_env);
+    std::vector<char*> env = test_support::env_pointers(env_text);
     std::string exe = options.executable.string();
     char* argv[] = {exe.data(), nullptr};
 

@@ -113,11 +113,7 @@ class OnNestedWeston : public ::testing::Test {
         std::this_thread::sleep_for(150ms);
     }
 
-    x11_test::X11Session x{[] {
-        x11_test::ServerOptions options;
-        options.screen = "1280x800x24";
-        return options;
-    }()};
+    x11_test::X11Session x{x11_test::WestonSession::nested_server()};
     std::unique_ptr<x11_test::WestonSession> weston;
     x11_test::WindowId output = 0;
     e2e::ArtDirectory dir{UNICORN_ASSETS_DIR};

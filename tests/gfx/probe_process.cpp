@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/child_environment.h"
+
 namespace probe {
 namespace {
 
@@ -51,23 +53,10 @@ ProbeProcess::ProbeProcess(const Options& options) {
     if (options.input == Input::pipe && pipe2(input_pipe, O_CLOEXEC) != 0) return;
     // The environment is built before fork: the child of a threaded test may only call what is
     // safe after fork, which allocating is not.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        const std::string name = text.substr(0, text.find('='));
-        bool removed = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER";
-        for (const auto& unset : options.unset_env)
-            removed = removed || name == unset;
-        for (const auto& set : options.set_env)
-            removed = removed || name == set.first;
-        if (!removed) environment.push_back(text);
-    }
-    for (const auto& [name, value] : options.set_env)
-        environment.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    unset.insert(unset.end(), options.unset_env.begin(), options.unset_env.end());
+    std::vector<std::string> environment = test_support::child_environment(options.set_env, unset);
+    std::vector<char*> envp = test_support::env_pointers(environment);
     const char* const argv[] = {FACILITY_PROBE, nullptr};
 
     pid_ = fork();

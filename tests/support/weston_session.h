@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/helper_process.h"
+#include "tests/support/x11_session.h"
 
 namespace x11_test {
 
@@ -40,6 +41,13 @@ class WestonSession {
 
     // The title of the nested backend's X window.
     static constexpr const char* output_title = "Weston Compositor - screen0";
+
+    // An X server for the nested backend: a screen with room for its output window.
+    static ServerOptions nested_server() {
+        ServerOptions options;
+        options.screen = "1280x800x24";
+        return options;
+    }
 
   private:
     std::filesystem::path runtime_dir_;

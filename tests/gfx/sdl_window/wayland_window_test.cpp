@@ -92,11 +92,7 @@ class ProbeOnWeston : public ::testing::Test {
         ASSERT_TRUE(x.click(picture->x + 120, picture->y + 80));
     }
 
-    x11_test::X11Session x{[] {
-        x11_test::ServerOptions options;
-        options.screen = "1280x800x24";
-        return options;
-    }()};
+    x11_test::X11Session x{x11_test::WestonSession::nested_server()};
     std::unique_ptr<x11_test::WestonSession> weston;
     x11_test::WindowId output = 0;
     std::unique_ptr<probe::ProbeProcess> p;
