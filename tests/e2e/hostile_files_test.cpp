@@ -101,11 +101,7 @@ void expect_window_then_escape_ends_it(x11_test::X11Session& x, ProgramProcess& 
 }
 
 e2e::ProgramOptions in_window(const x11_test::X11Session& x, const ArtDirectory& dir) {
-    return {executable,
-            dir.path(),
-            {{"DISPLAY", x.display_name()}},
-            {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-            {}};
+    return e2e::on_x_display(executable, dir.path(), x.display_name());
 }
 
 // Each start loads the background while another thread rewrites it and cuts it to a random

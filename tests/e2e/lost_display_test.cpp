@@ -38,11 +38,8 @@ TEST_P(LostDisplay, EndsPromptlyAndSilentlyWithTheLostDisplayStatus) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
     e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
-    e2e::ProgramProcess program(e2e::ProgramOptions{UNICORN_EXECUTABLE,
-                                                    dir.path(),
-                                                    {{"DISPLAY", x.display_name()}},
-                                                    {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                                    {}});
+    e2e::ProgramProcess program(
+        e2e::on_x_display(UNICORN_EXECUTABLE, dir.path(), x.display_name()));
     ASSERT_TRUE(program.started());
     const auto window = x.find_window("unicorn", 10s);
     ASSERT_TRUE(window) << "no window titled \"unicorn\"";

@@ -120,11 +120,8 @@ TEST_P(OtherDepth, WindowShowsWholeFramesConverted) {
     const auto art = e2e::load_art(UNICORN_ASSETS_DIR);
     ASSERT_TRUE(art);
     e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
-    e2e::ProgramProcess program(e2e::ProgramOptions{UNICORN_EXECUTABLE,
-                                                    dir.path(),
-                                                    {{"DISPLAY", x.display_name()}},
-                                                    {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                                    {}});
+    e2e::ProgramProcess program(
+        e2e::on_x_display(UNICORN_EXECUTABLE, dir.path(), x.display_name()));
     ASSERT_TRUE(program.started());
     auto window = x.find_window("unicorn", 10s);
     ASSERT_TRUE(window) << "no window on a " << GetParam().depth << "-bit screen";

@@ -24,6 +24,15 @@ struct ProgramOptions {
                                                  // without it stdin is /dev/null
 };
 
+// The program started in `directory` on the X display `display` alone: no Wayland compositor,
+// no video driver chosen.
+inline ProgramOptions on_x_display(const std::filesystem::path& executable,
+                                   const std::filesystem::path& directory,
+                                   const std::string& display) {
+    return {
+        executable, directory, {{"DISPLAY", display}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}};
+}
+
 class ProgramProcess {
   public:
     explicit ProgramProcess(const ProgramOptions& options);

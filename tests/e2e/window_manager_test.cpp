@@ -53,11 +53,7 @@ class UnderWindowManager : public ::testing::Test {
         ASSERT_TRUE(loaded);
         art = std::move(*loaded);
         program = std::make_unique<e2e::ProgramProcess>(
-            e2e::ProgramOptions{UNICORN_EXECUTABLE,
-                                dir.path(),
-                                {{"DISPLAY", x.display_name()}},
-                                {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                {}});
+            e2e::on_x_display(UNICORN_EXECUTABLE, dir.path(), x.display_name()));
         ASSERT_TRUE(program->started());
         const auto found = x.find_window("unicorn", 10s);
         ASSERT_TRUE(found) << "no window titled \"unicorn\"";
