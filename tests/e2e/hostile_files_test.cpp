@@ -257,11 +257,20 @@ TEST_P(ClosedStandardFds, ReopenedOnDevNullAndTheOthersKept) {
                                       return info.st_ino;
                                   }()) +
                                   "]";
-    for (int fd = 0; fd < 3; ++fd) {
-        const std::string expected =
-            c.close_fd[fd] || fd == 0 ? std::string("/dev/null") : pipe_link;
-        EXPECT_EQ(link_of(pid, fd), expected) << "fd " << fd;
-    }
+    const auto expected = [&](int fd) {
+        return c.close_fd[fd] || fd == 0 ? std::string("/dev/null") : pipe_link;
+    };
+    // The window shows while it is still being set up, and meanwhile stderr points at
+    // /dev/null (SDL's complaints are silenced): wait for that moment to pass.
+    wait_until(
+        [&] {
+            for (int fd = 0; fd < 3; ++fd)
+                if (link_of(pid, fd) != expected(fd)) return false;
+            return true;
+        },
+        patience);
+    for (int fd = 0; fd < 3; ++fd)
+        EXPECT_EQ(link_of(pid, fd), expected(fd)) << "fd " << fd;
     // The X connection is open by now (the window is up): it must have gone above 2.
     for (int fd = 0; fd < 3; ++fd)
         EXPECT_EQ(link_of(pid, fd).rfind("socket:", 0), std::string::npos) << "fd " << fd;
