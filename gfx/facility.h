@@ -25,9 +25,7 @@ namespace gfx {
 // (windowed) and refresh 0 or more (the display's own rate is used). Any screen already open is
 // closed first. Returns true when a window now shows the screen; false when the mode is not one
 // of those or no window could be opened, and then keys come from the terminal the process runs
-// in and nothing is drawn. While the window system starts, the environment may name a cache
-// folder for libX11 (XCOMPOSECACHE, unset again before it returns): call it before other threads
-// of the process read the environment.
+// in and nothing is drawn.
 bool set_screen_mode(int width, int height, int depth, int pages, int flags, int refresh);
 
 // A new image of width x height (each 1 to max_image_side) filled with new_image_fill

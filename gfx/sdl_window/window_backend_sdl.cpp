@@ -22,7 +22,6 @@
 #include "gfx/backend.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
-#include "gfx/sdl_window/compose_cache.h"
 #include "gfx/sdl_window/display_loss.h"
 #include "gfx/sdl_window/frame_centring.h"
 #include "gfx/sdl_window/letterbox.h"
@@ -239,10 +238,7 @@ class SdlWindowBackend final : public Backend {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (driver_hint[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, driver_hint);
-        {
-            const ComposeCacheOffer compose_cache;  // see compose_cache.h
-            sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-        }
+        sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (!sdl_started_) return false;
         const char* driver = SDL_GetCurrentVideoDriver();
         if (invisible_driver(driver)) {
