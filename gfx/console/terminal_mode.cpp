@@ -111,39 +111,65 @@ struct Handled {
     int signal;
     void (*handler)(int);
 };
-constexpr std::array<Handled, 6> handled = {{
-    {SIGINT, restore_and_reraise},
-    {SIGTERM, restore_and_reraise},
-    {SIGHUP, restore_and_reraise},
-    {SIGQUIT, restore_and_reraise},
-    {SIGTSTP, stop_with_modes_restored},
-    {SIGCONT, resume_program_modes},
-}};
-std::array<struct sigaction, handled.size()> previous_actions{};
-std::array<bool, handled.size()> handler_installed{};
+
+// Every signal whose default action ends the process (SIGKILL aside, which cannot be caught):
+// the terminal must not be left without echo whatever ends the run. Job control keeps its own
+// handlers. The real-time signals' range is known only at run time.
+constexpr std::array ending_signals = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+};
+constexpr std::size_t most_handled = ending_signals.size() + 2 + 64;
+
+struct HandledList {
+    std::array<Handled, most_handled> entries{};
+    std::size_t count = 0;
+};
+
+HandledList make_handled() {
+    HandledList list;
+    const auto add = [&list](int signal, void (*handler)(int)) {
+        if (list.count < list.entries.size()) list.entries[list.count++] = {signal, handler};
+    };
+    for (const int signal : ending_signals)
+        add(signal, restore_and_reraise);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        add(signal, restore_and_reraise);
+    add(SIGTSTP, stop_with_modes_restored);
+    add(SIGCONT, resume_program_modes);
+    return list;
+}
+
+// Made before any handler is installed, and only read after.
+const HandledList handled = make_handled();
+std::array<struct sigaction, most_handled> previous_actions{};
+std::array<bool, most_handled> handler_installed{};
 
 sigset_t handled_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (const Handled& h : handled)
-        sigaddset(&set, h.signal);
+    for (std::size_t i = 0; i < handled.count; ++i)
+        sigaddset(&set, handled.entries[i].signal);
     return set;
 }
 
 void install_handlers() {
-    for (std::size_t i = 0; i < handled.size(); ++i) {
+    for (std::size_t i = 0; i < handled.count; ++i) {
+        const Handled& h = handled.entries[i];
         struct sigaction current {};
-        sigaction(handled[i].signal, nullptr, &current);
+        sigaction(h.signal, nullptr, &current);
         // An ignored signal (nohup, a background job's SIGINT, a shell without job control's
         // SIGTSTP) must stay ignored, and a handler the program set up is its own business.
-        handler_installed[i] = current.sa_handler == SIG_DFL;
+        handler_installed[i] =
+            (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
         if (!handler_installed[i]) continue;
         struct sigaction action {};
-        action.sa_handler = handled[i].handler;
+        action.sa_handler = h.handler;
         action.sa_mask = handled_set();  // one handler at a time
         action.sa_flags = SA_RESTART;
-        if (handled[i].signal == SIGTSTP) stop_action = action;
-        sigaction(handled[i].signal, &action, &previous_actions[i]);
+        if (h.signal == SIGTSTP) stop_action = action;
+        sigaction(h.signal, &action, &previous_actions[i]);
     }
 }
 
@@ -155,8 +181,9 @@ void close_continued_pipe() {
 }
 
 void remove_handlers() {
-    for (std::size_t i = 0; i < handled.size(); ++i) {
-        if (handler_installed[i]) sigaction(handled[i].signal, &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < handled.count; ++i) {
+        if (handler_installed[i])
+            sigaction(handled.entries[i].signal, &previous_actions[i], nullptr);
         handler_installed[i] = false;
     }
 }

@@ -3,7 +3,8 @@
 // The terminal's modes while the console backend reads keys from it: non-canonical (bytes as
 // they are typed), no echo, signals kept (Ctrl+C still interrupts). The modes found before are
 // put back when the object is destroyed (at exit, through the facility's static) and also when
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process. Job control: Ctrl+Z (SIGTSTP) puts them
+// any signal whose default action ends the process does so (SIGINT, SIGTERM, a crash, ...): the
+// modes first, then the process ends by that same signal. Job control: Ctrl+Z (SIGTSTP) puts them
 // back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (started
 // there, or `bg`) the terminal is left alone until the run is in the foreground.
 

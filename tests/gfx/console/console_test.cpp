@@ -7,8 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/gfx/probe_process.h"
 
@@ -123,13 +128,58 @@ TEST_P(ConsoleEnds, TheTerminalGetsItsModesBack) {
     EXPECT_EQ(p.output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ConsoleEnds,
-    ::testing::Values(EndCase{"return_from_main", 0, "\x1b", true},
-                      EndCase{"exit_call", 0, "x", true}, EndCase{"ctrl_c_typed", 0, "\x03", false},
-                      EndCase{"sigint", SIGINT, "", false}, EndCase{"sigterm", SIGTERM, "", false},
-                      EndCase{"sighup", SIGHUP, "", false}, EndCase{"sigquit", SIGQUIT, "", false}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, ConsoleEnds,
+                         ::testing::Values(EndCase{"return_from_main", 0, "\x1b", true},
+                                           EndCase{"exit_call", 0, "x", true},
+                                           EndCase{"ctrl_c_typed", 0, "\x03", false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The probe's environment for a run that a crash signal may end: the address sanitizer's own
+// handlers (a sanitizer build) would otherwise take SIGSEGV, SIGBUS and SIGFPE and exit
+// with a report, where an ordinary build dies by the signal.
+std::vector<std::pair<std::string, std::string>> signal_default_environment() {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string options = sanitizer != nullptr ? sanitizer : "";
+    options += ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    return {{"ASAN_OPTIONS", options}};
+}
+
+// Whatever signal ends the run (every one whose default action ends a process), the terminal
+// gets its modes back first, and the process still dies by that signal so that its parent can
+// tell which.
+class ConsoleEndsBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConsoleEndsBySignal, TheTerminalGetsItsModesBackAndTheStatusNamesTheSignal) {
+    const int signal_number = GetParam();
+    ProbeProcess p({Input::terminal, signal_default_environment(), {}});
+    const termios before = p.terminal_modes();
+    expect_ready(p);
+    expect_raw(p.terminal_modes());
+    kill(p.pid(), signal_number);
+    const auto exit = p.wait_exit(patience);
+    ASSERT_TRUE(exit.has_value()) << "still running";
+    EXPECT_FALSE(exit->exited) << "exited with " << exit->status;
+    EXPECT_EQ(exit->signal, signal_number);
+    const termios after = p.terminal_modes();
+    EXPECT_TRUE(probe::same_modes(after, before))
+        << "lflag before " << std::hex << before.c_lflag << " after " << after.c_lflag;
+    EXPECT_EQ(p.output(), "");
+}
+
+std::string signal_case_name(const ::testing::TestParamInfo<int>& info) {
+    const int s = info.param;
+    if (s >= SIGRTMIN && s <= SIGRTMAX) return "RTMIN_plus_" + std::to_string(s - SIGRTMIN);
+    const char* name = sigabbrev_np(s);
+    return name != nullptr ? std::string(name) : "signal_" + std::to_string(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ConsoleEndsBySignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                                           SIGPWR, SIGSTKFLT, SIGPIPE, SIGIO, SIGSEGV, SIGBUS,
+                                           SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGRTMIN, SIGRTMIN + 7,
+                                           SIGRTMAX),
+                         signal_case_name);
 
 TEST(ConsolePipe, DeliversCodesWithoutTouchingTheTerminal) {
     ProbeProcess p({Input::pipe, {}, {}});
