@@ -18,6 +18,9 @@ class Backend {
     // False for a window nobody can see or type into (SDL's dummy and offscreen drivers): the
     // keys then come from the terminal, as without a window.
     virtual bool delivers_keys() const { return true; }
+    // For a backend that could get no thread of its own: reads its input on the caller's
+    // thread, without waiting. The facility calls it before each key read.
+    virtual void pump() {}
 };
 
 // The process's exit status when the window system goes away under a window (the X server

@@ -49,6 +49,15 @@ void close(Facility& f) {
     f.screen.keys = KeyQueue{};
 }
 
+// Outside the screen lock: a backend without a thread publishes its keys the way its thread
+// would, by trying the lock.
+void pump_keys(Facility& f) {
+    if (f.key_backend)
+        f.key_backend->pump();
+    else if (f.backend)
+        f.backend->pump();
+}
+
 }  // namespace
 
 bool set_screen_mode(int width, int height, int depth, int pages, int flags, int refresh) {
@@ -113,12 +122,14 @@ void unlock_screen(int first_row, int last_row) {
 
 int is_key_down(int scancode) {
     if (scancode < 0 || scancode >= scancode_count) return 0;
+    pump_keys(facility());
     Screen& shared = facility().screen;
     std::lock_guard guard(shared.lock);
     return shared.held[static_cast<std::size_t>(scancode)] ? -1 : 0;
 }
 
 std::string read_key() {
+    pump_keys(facility());
     Screen& shared = facility().screen;
     std::lock_guard guard(shared.lock);
     return pop_key_code(shared.keys);

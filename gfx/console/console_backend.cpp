@@ -16,6 +16,7 @@
 #include "gfx/backend.h"
 #include "gfx/console/terminal_mode.h"
 #include "gfx/keys/terminal_keys.h"
+#include "gfx/start_thread.h"
 
 namespace gfx {
 namespace {
@@ -67,38 +68,49 @@ class ConsoleBackend final : public Backend {
         // Before the thread starts reading, so that nothing typed from now on is echoed.
         if (stdin_open) terminal_ = TerminalMode::enter(STDIN_FILENO);
         // A terminal whose modes we cannot change is not read: its keys would come a line at a
-        // time, echoed. One of ours is read only while we are in its foreground (see run).
-        const bool readable = stdin_open && (terminal_ != nullptr || !isatty(STDIN_FILENO));
-        thread_ = std::thread([this, readable] { run(readable); });
+        // time, echoed. One of ours is read only while we are in its foreground (see step).
+        reading_ = stdin_open && (terminal_ != nullptr || !isatty(STDIN_FILENO));
+        threaded_ = start_thread(thread_, [this] { run(); });
+    }
+
+    // Without a thread of our own the keys are read here, on the program's thread, whenever it
+    // asks for them: Escape still ends the run.
+    void pump() override {
+        if (!threaded_ && wake_read_ >= 0) step(false);
     }
 
   private:
-    void run(bool reading) {
-        std::vector<TerminalKey> keys;
-        for (;;) {
-            // A negative descriptor (no terminal of ours) is skipped by poll.
-            std::array<pollfd, 3> fds{};
-            fds[0] = {wake_read_, POLLIN, 0};
-            fds[1] = {terminal_ ? terminal_->continued_fd() : -1, POLLIN, 0};
-            fds[2] = {STDIN_FILENO, POLLIN, 0};
-            // In the background the terminal's input is the shell's: reading it would stop us.
-            const nfds_t count = reading && ours_now() ? 3 : 2;
-            const int ready = poll(fds.data(), count, timeout_ms(now_ms()));
-            if (ready < 0 && errno != EINTR) return;
-            if (ready > 0 && fds[0].revents != 0) return;  // asked to stop
-            const std::int64_t now = now_ms();
-            if (terminal_) terminal_->retake_if_foreground();
-            keys.clear();
-            if (count == 3 && ready > 0 && fds[2].revents != 0 && ours_now())
-                reading = read_input(now, keys);
-            if (reading)
-                expire_terminal_input(parser_, now, keys);
-            else
-                finish_terminal_input(parser_, keys);
-            for (const TerminalKey& key : keys)
-                take(key, now);
-            publish(now);
+    void run() {
+        while (step(true)) {
         }
+    }
+
+    // Reads what input there is, waiting for it (up to the next deadline) when `wait`, and
+    // hands the keys to the program. False when asked to stop or the wait failed.
+    bool step(bool wait) {
+        // A negative descriptor (no terminal of ours) is skipped by poll.
+        std::array<pollfd, 3> fds{};
+        fds[0] = {wake_read_, POLLIN, 0};
+        fds[1] = {terminal_ ? terminal_->continued_fd() : -1, POLLIN, 0};
+        fds[2] = {STDIN_FILENO, POLLIN, 0};
+        // In the background the terminal's input is the shell's: reading it would stop us.
+        const nfds_t count = reading_ && ours_now() ? 3 : 2;
+        const int ready = poll(fds.data(), count, wait ? timeout_ms(now_ms()) : 0);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && fds[0].revents != 0) return false;  // asked to stop
+        const std::int64_t now = now_ms();
+        if (terminal_) terminal_->retake_if_foreground();
+        keys_.clear();
+        if (count == 3 && ready > 0 && fds[2].revents != 0 && ours_now())
+            reading_ = read_input(now, keys_);
+        if (reading_)
+            expire_terminal_input(parser_, now, keys_);
+        else
+            finish_terminal_input(parser_, keys_);
+        for (const TerminalKey& key : keys_)
+            take(key, now);
+        publish(now);
+        return true;
     }
 
     // Whether the terminal (if any) is ours at this moment: continued in the background since
@@ -151,6 +163,9 @@ class ConsoleBackend final : public Backend {
 
     Screen& screen_;
     std::thread thread_;
+    bool threaded_ = false;
+    bool reading_ = false;
+    std::vector<TerminalKey> keys_;
     int wake_read_ = -1;
     int wake_write_ = -1;
     std::unique_ptr<TerminalMode> terminal_;

@@ -29,6 +29,7 @@
 #include "gfx/sdl_window/sdl_x11_fd.h"
 #include "gfx/sdl_window/video_driver.h"
 #include "gfx/sdl_window/window_title.h"
+#include "gfx/start_thread.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -124,7 +125,13 @@ class SdlWindowBackend final : public Backend {
         }
         std::promise<bool> ready;
         std::future<bool> started = ready.get_future();
-        thread_ = std::thread([this, promise = std::move(ready)]() mutable { run(promise); });
+        const bool threaded =
+            start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); });
+        if (!threaded) {
+            // No window without its thread: SDL goes again, from the thread that started it.
+            close();
+            return false;
+        }
         if (started.get()) return true;
         thread_.join();
         return false;
