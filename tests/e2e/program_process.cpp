@@ -1,6 +1,7 @@
 #include "tests/e2e/program_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,7 +59,31 @@ ProgramProcess::ProgramProcess(const ProgramOptions& options) {
     char* argv[] = {exe.data(), nullptr};
 
     pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()) == 0) pid_ = pid;
+    if (!options.run_as) {
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()) == 0) pid_ = pid;
+    } else {
+        pid = fork();
+        if (pid == 0) {
+            // Only what is safe after fork in a threaded test: descriptors, limits, ids, exec.
+            const int in = options.stdin_bytes ? stdin_pipe[0] : open("/dev/null", O_RDONLY);
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+                dup2(err, 2) < 0 || chdir(options.working_directory.c_str()) != 0)
+                _exit(126);
+            if (options.stdin_bytes) close(stdin_pipe[1]);
+            const OtherUser& user = *options.run_as;
+            if (user.process_limit) {
+                const rlimit limit{*user.process_limit, *user.process_limit};
+                if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(126);
+            }
+            if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
+                _exit(126);
+            execve(exe.c_str(), argv, env.data());
+            _exit(127);
+        }
+        if (pid > 0) pid_ = pid;
+    }
     posix_spawn_file_actions_destroy(&actions);
 
     if (options.stdin_bytes) {

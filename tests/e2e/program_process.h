@@ -4,6 +4,7 @@
 // standard input, with standard output and error caught in files so a test can check that
 // it printed nothing.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -15,6 +16,14 @@
 
 namespace e2e {
 
+// Another user for the run, for a test run as root; `process_limit` is that user's
+// RLIMIT_NPROC (processes and threads) when set.
+struct OtherUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::optional<rlim_t> process_limit;
+};
+
 struct ProgramOptions {
     std::filesystem::path executable;
     std::filesystem::path working_directory;
@@ -22,6 +31,7 @@ struct ProgramOptions {
     std::vector<std::string> unset_env;          // removed from it
     std::optional<std::string> stdin_bytes;      // written to a pipe on stdin, then closed;
                                                  // without it stdin is /dev/null
+    std::optional<OtherUser> run_as = std::nullopt;  // the executable must be theirs to run
 };
 
 // The program started in `directory` on the X display `display` alone: no Wayland compositor,
