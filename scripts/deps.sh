@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs whichever of the named Debian packages are missing (through sudo when not root).
+# Installs whichever of the named Debian packages are missing: as root, or through sudo where it
+# needs no password (or asks for one at a terminal). Prints one line for the install; apt's own
+# output goes to a log, shown only when the install fails. Without a way to become root it says
+# which packages are missing and the command that installs them, and fails.
 set -euo pipefail
 
 missing=()
@@ -10,8 +13,34 @@ for package in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install_command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+cannot_install() {
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "$1 Install them as root with this command, then run this script again:" >&2
+    echo "    $install_command" >&2
+    exit 1
+}
+
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing missing packages: ${missing[*]}"
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || cannot_install "You are not root and sudo is not installed."
+    # A password is asked only where someone can type it; never from a script's empty input.
+    if ! sudo -n true 2>/dev/null; then
+        [ -t 0 ] || cannot_install "sudo needs a password, and there is no terminal to type it."
+        echo "Missing Debian packages: ${missing[*]}; sudo asks for your password to install them."
+        sudo -v 2>/dev/null || cannot_install "sudo did not let $(id -un) install packages."
+    fi
+    as_root=(sudo -n)
+fi
+
+log="$(mktemp "${TMPDIR:-/tmp}/unicorn-apt-XXXXXX.log")"
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+if { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update &&
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 \
+        install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    rm -f "$log"
+    exit 0
+fi
+echo "Installing the packages failed; apt's output is in $log. Its last lines:" >&2
+tail -n 15 "$log" >&2
+exit 1
