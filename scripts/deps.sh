@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs whichever of the named Debian packages are missing: as root, or through sudo where it
-# needs no password (or asks for one at a terminal). Prints one line for the install; apt's own
+# needs no password (or asks a sudoer for one at a terminal). Prints one line for the install; apt's own
 # output goes to a log, shown only when the install fails. Without a way to become root it says
 # which packages are missing and the command that installs them, and fails.
 set -euo pipefail
@@ -23,11 +23,13 @@ cannot_install() {
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || cannot_install "You are not root and sudo is not installed."
-    # A password is asked only where someone can type it; never from a script's empty input.
+    command -v sudo >/dev/null || cannot_install "You are not root, and sudo is not installed."
     if ! sudo -n true 2>/dev/null; then
-        [ -t 0 ] || cannot_install "sudo needs a password, and there is no terminal to type it."
-        echo "Missing Debian packages: ${missing[*]}; sudo asks for your password to install them."
+        # A password is asked only of a member of the groups Debian's sudoers admits, and only
+        # where someone can type it: never from a script's empty input.
+        [ -t 0 ] && id -Gn | grep -qwE 'sudo|admin|wheel' ||
+            cannot_install "You are not root, and sudo would need a password or does not admit you."
+        echo "Installing needs root: sudo asks for your password."
         sudo -v 2>/dev/null || cannot_install "sudo did not let $(id -un) install packages."
     fi
     as_root=(sudo -n)
