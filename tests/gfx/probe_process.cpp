@@ -1,7 +1,6 @@
 #include "tests/gfx/probe_process.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -90,9 +89,6 @@ ProbeProcess::ProbeProcess(const Options& options) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             signal(s, SIG_DFL);
-        if (options.run_as && (setgroups(0, nullptr) != 0 || setgid(options.run_as->gid) != 0 ||
-                               setuid(options.run_as->uid) != 0))
-            _exit(126);
         execve(FACILITY_PROBE, const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }

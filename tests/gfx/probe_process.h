@@ -17,17 +17,10 @@ namespace probe {
 
 enum class Input { terminal, pipe, dev_null, closed };
 
-struct User {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
 struct Options {
     Input input = Input::terminal;
     std::vector<std::pair<std::string, std::string>> set_env;  // besides DISPLAY etc. removed
     std::vector<std::string> unset_env;
-    std::optional<User> run_as =
-        std::nullopt;  // another user, for a test run as root (HOME is set_env's)
 };
 
 struct Exit {
