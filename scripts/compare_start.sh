@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Times the start of the program beside bench/plain_sdl_loop (the same animation as one
-# ordinary SDL2 thread): from spawning each process to the first whole, correct frame in its
-# window, in alternating starts under one private Xvfb (tests/e2e/first_frame_probe). Prints
-# each round's medians, min, max and middle half, and the ratio ours / plain (<= 1: ours first).
+# Times the start of the program beside the same animation written the two ordinary ways,
+# bench/plain_xlib_loop (one thread on plain Xlib) and bench/plain_sdl_loop (one SDL2 thread):
+# from spawning each process to the first whole, correct frame in its window, in alternating
+# starts under one private Xvfb (tests/e2e/first_frame_probe). Prints each round's medians,
+# min, max and middle half per program, then ours / plain_xlib_loop and ours / plain_sdl_loop:
+# the ratio of the medians and the spread of the ratios start by start (<= 1: ours first).
 #   bash scripts/compare_start.sh [starts] [rounds] [build folder]
 # starts        starts of each program per round (default 20)
 # rounds        rounds of those, one after another, to see the noise (default 2)
@@ -14,7 +16,7 @@ rounds="${2:-2}"
 build="$(realpath "${3:-$root/build/release}")"
 bash "$root/scripts/deps.sh" xvfb
 probe="$build/tests/e2e/first_frame_probe"
-programs=("$build/app/unicorn" "$build/bench/plain_sdl_loop")
+programs=("$build/app/unicorn" "$build/bench/plain_xlib_loop" "$build/bench/plain_sdl_loop")
 for exe in "$probe" "${programs[@]}"; do
     [ -x "$exe" ] || { echo "build $exe first (cmake --build --preset release)"; exit 1; }
 done

@@ -8,8 +8,9 @@
 // executable  default: the program. Each runs from the folder of the shipped bitmaps and is
 //             recognised by a window titled after its file name; the frame must match the
 //             shipped art exactly. With several, their starts alternate and the order of each
-//             pair flips (A B, B A, ...), so that a start never always follows the same program;
-//             the ratio of each median to the last executable's is printed.
+//             turn flips (A B C, C B A, ...), so that a start never always follows the same
+//             program; the first executable is then compared with each other one: the ratio of
+//             their medians, and the spread of the ratios of their starts turn by turn.
 //
 // The time runs from just before the process is spawned to the request of the first grab that
 // shows a whole frame. Grabs are 0.2 ms apart so that the probe does not take a core from the
@@ -29,6 +30,7 @@
 
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
+#include "tests/e2e/sample_summary.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -39,30 +41,17 @@ using namespace std::chrono_literals;
 constexpr auto poll_gap = 200us;
 constexpr auto give_up_after = 5s;
 
+// Each start's time by turn, nullopt for a start that showed no whole frame, so that the
+// programs' starts pair up turn by turn.
+using Turns = std::vector<std::optional<double>>;
+
 struct Subject {
     std::filesystem::path executable;
     std::string title;
-    std::vector<double> round_ms;  // this round's starts
-    std::vector<double> all_ms;    // every round's
+    Turns round_ms;  // this round's starts
+    Turns all_ms;    // every round's
     int missed = 0;
 };
-
-struct Summary {
-    double median = 0, min = 0, max = 0, q1 = 0, q3 = 0;
-};
-
-double quantile(const std::vector<double>& sorted, double q) {
-    const double at = q * static_cast<double>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
-}
-
-Summary summarise(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return Summary{quantile(times, 0.5), times.front(), times.back(), quantile(times, 0.25),
-                   quantile(times, 0.75)};
-}
 
 // One start: milliseconds to the first whole frame, nullopt if none came in time.
 std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& art,
@@ -97,19 +86,42 @@ std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& ar
     return result;
 }
 
-void print(const char* label, const Subject& subject, const std::vector<double>& times,
-           const std::vector<double>& reference) {
-    if (times.empty()) {
+void print(const Subject& subject, const Turns& turns) {
+    const e2e::Spread s = e2e::summarise(e2e::present(turns));
+    if (s.count == 0) {
         std::printf("  %-16s no whole frame seen (%d missed)\n", subject.title.c_str(),
                     subject.missed);
         return;
     }
-    const Summary s = summarise(times);
-    std::printf("  %-16s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu %s)",
-                subject.title.c_str(), s.median, s.min, s.max, s.q1, s.q3, times.size(), label);
-    if (&times != &reference && !reference.empty())
-        std::printf("  ratio %.3f", s.median / summarise(reference).median);
-    std::printf("\n");
+    std::printf(
+        "  %-16s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu starts)\n",
+        subject.title.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count);
+}
+
+// The first program against another: the ratio of the medians, and the spread of the ratios of
+// the starts taken in the same turn.
+void print_ratio(const Subject& first, const Turns& first_turns, const Subject& other,
+                 const Turns& other_turns) {
+    const e2e::Spread a = e2e::summarise(e2e::present(first_turns));
+    const e2e::Spread b = e2e::summarise(e2e::present(other_turns));
+    const e2e::Spread pairs = e2e::summarise(e2e::paired_ratios(first_turns, other_turns));
+    if (a.count == 0 || b.count == 0 || pairs.count == 0) return;
+    std::printf(
+        "  %s / %s: medians %.3f; turn by turn median %.3f  min %.3f  max %.3f  "
+        "middle half %.3f-%.3f (%zu pairs)\n",
+        first.title.c_str(), other.title.c_str(), a.median / b.median, pairs.median, pairs.min,
+        pairs.max, pairs.q1, pairs.q3, pairs.count);
+}
+
+void print_all(const std::vector<Subject>& subjects, bool whole_run) {
+    for (const Subject& subject : subjects)
+        print(subject, whole_run ? subject.all_ms : subject.round_ms);
+    for (std::size_t k = 1; k < subjects.size(); ++k) {
+        const Subject& first = subjects.front();
+        const Subject& other = subjects[k];
+        print_ratio(first, whole_run ? first.all_ms : first.round_ms, other,
+                    whole_run ? other.all_ms : other.round_ms);
+    }
 }
 
 bool is_count(std::string_view text) {
@@ -163,22 +175,18 @@ int main(int argc, char** argv) {
         for (int start = 0; start < starts; ++start) {
             for (std::size_t k = 0; k < subjects.size(); ++k) {
                 Subject& subject = subjects[start % 2 == 0 ? k : subjects.size() - 1 - k];
-                if (const auto ms = time_one_start(x, *art, assets, subject)) {
-                    subject.round_ms.push_back(*ms);
-                    subject.all_ms.push_back(*ms);
-                } else {
-                    ++subject.missed;
-                }
+                const auto ms = time_one_start(x, *art, assets, subject);
+                subject.round_ms.push_back(ms);
+                subject.all_ms.push_back(ms);
+                if (!ms) ++subject.missed;
             }
         }
         std::printf("round %d of %d, from start to the first whole frame:\n", round, rounds);
-        for (const Subject& subject : subjects)
-            print("starts", subject, subject.round_ms, subjects.back().round_ms);
+        print_all(subjects, false);
     }
     if (rounds > 1) {
         std::printf("all %d rounds:\n", rounds);
-        for (const Subject& subject : subjects)
-            print("starts", subject, subject.all_ms, subjects.back().all_ms);
+        print_all(subjects, true);
     }
     bool every_one_seen = true;
     for (const Subject& subject : subjects) {

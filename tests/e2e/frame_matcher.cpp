@@ -90,6 +90,23 @@ std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowP
     return std::nullopt;
 }
 
+bool sprite_shown_at(const Art& art, const x11_test::WindowPixels& grab, int sprite_frame, int x,
+                     int y) {
+    if (sprite_frame < 1 || sprite_frame > 2) return false;
+    const gfx::Image& sprite = art.sprite[sprite_frame - 1];
+    for (int sy = 0; sy < sprite.height; ++sy) {
+        const int gy = y + sy;
+        if (gy < 0 || gy >= grab.height) continue;
+        for (int sx = 0; sx < sprite.width; ++sx) {
+            const int gx = x + sx;
+            if (gx < 0 || gx >= grab.width) continue;
+            const std::uint32_t p = sprite.at(sx, sy) & 0xFFFFFF;
+            if (p != 0xFF00FF && grab.at(gx, gy) != p) return false;
+        }
+    }
+    return true;
+}
+
 x11_test::WindowPixels crop(const x11_test::WindowPixels& grab, int left, int top, int w, int h) {
     x11_test::WindowPixels part;
     if (left < 0 || top < 0 || w < 0 || h < 0 || left + w > grab.width || top + h > grab.height)

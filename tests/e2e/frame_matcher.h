@@ -34,6 +34,13 @@ struct ShownFrame {
 std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab,
                                          int tolerance = 0);
 
+// Whether every drawn (not mask-coloured) pixel of sprite frame `sprite_frame` (1 or 2) shows
+// in the grab with the sprite's top-left at (x, y), the parts off the grab aside. Looks at the
+// sprite alone, whatever the background: quick enough to run on every grab while waiting for
+// the sprite to move.
+bool sprite_shown_at(const Art& art, const x11_test::WindowPixels& grab, int sprite_frame, int x,
+                     int y);
+
 // The w x h part of a grab whose top-left is (left, top); empty if it does not fit.
 x11_test::WindowPixels crop(const x11_test::WindowPixels& grab, int left, int top, int w, int h);
 

@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "tests/support/quiet_child.h"
@@ -298,8 +300,26 @@ std::optional<WindowPixels> X11Session::grab(WindowId window) {
     WindowPixels pixels;
     pixels.width = image->width;
     pixels.height = image->height;
-    pixels.rgb.reserve(static_cast<std::size_t>(pixels.width) *
-                       static_cast<std::size_t>(pixels.height));
+    const auto count =
+        static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    // The usual 24-bit screen's pixels are already 0x__RRGGBB in memory: copied row by row, a
+    // grab is quick enough for probes that grab every fraction of a millisecond.
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+        image->blue_mask == 0xFF &&
+        (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little)) {
+        pixels.rgb.resize(count);
+        const auto row_bytes = static_cast<std::size_t>(pixels.width) * 4;
+        for (int y = 0; y < image->height; ++y) {
+            std::memcpy(
+                &pixels.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width)],
+                image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, row_bytes);
+        }
+        for (std::uint32_t& rgb : pixels.rgb)
+            rgb &= 0xFFFFFF;
+        XDestroyImage(image);
+        return pixels;
+    }
+    pixels.rgb.reserve(count);
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
