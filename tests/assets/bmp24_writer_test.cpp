@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/assets/bmp24_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -102,8 +103,9 @@ TEST(Bmp24Writer, CanvasWithoutPixelsGivesNoFile) {
 }
 
 TEST(Bmp24Writer, WriteFileFailsWhereNoFileCanBeMade) {
-    EXPECT_FALSE(art::write_file(testing::TempDir() + "/no/such/directory/x.bmp", {1, 2, 3}));
-    const std::string path = testing::TempDir() + "/bmp24_writer_test.bin";
+    const test_support::TempDir folder("bmp24_writer");
+    EXPECT_FALSE(art::write_file((folder.path() / "no/such/directory/x.bmp").string(), {1, 2, 3}));
+    const std::string path = (folder.path() / "x.bin").string();
     ASSERT_TRUE(art::write_file(path, {1, 2, 3}));
     EXPECT_EQ(art_test::read_file(path), (Bytes{1, 2, 3}));
 }

@@ -13,6 +13,7 @@
 #include "assets/art/unicorn_art.h"
 #include "tests/assets/bmp24_reader.h"
 #include "tests/assets/picture_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -83,9 +84,8 @@ TEST(CommittedArt, FilesMatchWhatTheGeneratorDraws) {
 }
 
 TEST(CommittedArt, DrawArtWritesTheSameFiles) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "draw_art_output";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test_support::TempDir folder("draw_art_output");
+    const std::filesystem::path& dir = folder.path();
     const std::string command =
         std::string("\"") + UNICORN_DRAW_ART + "\" \"" + dir.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -100,7 +100,8 @@ TEST(CommittedArt, DrawArtWritesTheSameFiles) {
 }
 
 TEST(CommittedArt, DrawArtFailsWithoutAWritableDirectory) {
-    const std::string missing = testing::TempDir() + "/no/such/dir";
+    const test_support::TempDir folder("draw_art_missing");
+    const std::string missing = (folder.path() / "no/such/dir").string();
     for (const std::string& args : {std::string(), "\"" + missing + "\""}) {
         const std::string command =
             std::string("\"") + UNICORN_DRAW_ART + "\" " + args + " 2>/dev/null";

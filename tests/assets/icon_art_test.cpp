@@ -13,6 +13,7 @@
 #include "assets/art/png_writer.h"
 #include "assets/art/unicorn_palette.h"
 #include "tests/assets/bmp24_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ TEST(CommittedIcons, MatchWhatTheArtCodeDraws) {
 }
 
 TEST(CommittedIcons, DrawArtWritesThemAtEveryThemeSize) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "draw_art_icons";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test_support::TempDir folder("draw_art_icons");
+    const std::filesystem::path& dir = folder.path();
     const std::string command =
         std::string("\"") + UNICORN_DRAW_ART + "\" \"" + dir.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

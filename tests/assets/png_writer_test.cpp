@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/assets/bmp24_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST(PngWriter, StartsWithTheSignatureAndAnRgbaHeader) {
 
 // Decodes a PNG with ImageMagick into RGBA bytes; empty on failure, with `error` saying why.
 Bytes decode_with_imagemagick(const Bytes& png, const std::string& stem, std::string& error) {
-    const std::string dir = testing::TempDir();
+    const test_support::TempDir folder("png_writer");
+    const std::string dir = folder.path().string();
     const std::string in = dir + "/" + stem + ".png";
     const std::string out = dir + "/" + stem + ".rgba";
     std::ofstream(in, std::ios::binary)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST(SplitExec, RejectsFieldCodesAndUnclosedQuotes) {
 }
 
 TEST(ReadDesktopEntry, TakesOnlyTheMainGroupAndUndoesStringEscapes) {
-    const auto file = std::filesystem::path(testing::TempDir()) / "reader_test.desktop";
+    const test_support::TempDir folder("desktop_entry");
+    const auto file = folder.path() / "reader_test.desktop";
     std::ofstream(file) << "# comment\n"
                            "[Desktop Entry]\n"
                            "Name = Unicorn\n"
