@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -58,6 +59,11 @@ struct MonitorCase {
     int expected_y;
 };
 
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrimaryMonitor : public ::testing::TestWithParam<MonitorCase> {};
 
 TEST_P(PrimaryMonitor, TheWindowIsCentredOnIt) {
@@ -98,6 +104,11 @@ struct PictureCase {
     int green_bits;
     bool shared_memory;  // whether the window presents from a shared segment
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A channel of 8 bits as the screen shows it and X11Session::grab reads it back: cut to the
 // screen's bits (or widened by repeating its top bits), then scaled to 0-255 again.
@@ -219,6 +230,11 @@ struct LayoutCase {
     std::vector<Stroke> strokes;
     std::vector<std::string> codes;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GermanLayout : public ::testing::TestWithParam<LayoutCase> {};
 
