@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the start of the program beside bench/plain_sdl_loop (the same animation as one
-# ordinary SDL2 thread): from spawning each process to the first whole, correct frame in its
-# window, in alternating starts under one private Xvfb (tests/e2e/first_frame_probe). Prints
-# each round's medians, min, max and middle half, and the ratio ours / plain (<= 1: ours first).
+# Times the start of the program beside bench/plain_sdl_loop and bench/plain_xlib_loop (the
+# same animation as one ordinary SDL2 thread, and as one plain Xlib thread): from spawning each
+# process to the first whole, correct frame in its window, in alternating starts under one
+# private Xvfb (tests/e2e/first_frame_probe). Prints each round's medians, min, max and middle
+# half, and the ratio of each to the plain Xlib loop's (<= 1: first).
 #   bash scripts/compare_start.sh [starts] [rounds] [build folder]
 # starts        starts of each program per round (default 20)
 # rounds        rounds of those, one after another, to see the noise (default 2)
@@ -14,7 +15,7 @@ rounds="${2:-2}"
 build="$(realpath "${3:-$root/build/release}")"
 bash "$root/scripts/deps.sh" xvfb
 probe="$build/tests/e2e/first_frame_probe"
-programs=("$build/app/unicorn" "$build/bench/plain_sdl_loop")
+programs=("$build/app/unicorn" "$build/bench/plain_sdl_loop" "$build/bench/plain_xlib_loop")
 for exe in "$probe" "${programs[@]}"; do
     [ -x "$exe" ] || { echo "build $exe first (cmake --build --preset release)"; exit 1; }
 done
