@@ -210,6 +210,36 @@ INSTANTIATE_TEST_SUITE_P(
             "Depth16WithoutSharedMemory", "640x480x16", {"-extension", "MIT-SHM"}, 5, 6, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(Exposed, TheWindowShowsTheLastFrameAgainWhileTheProgramHoldsTheLock) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    gfx::Image frame = *gfx::make_image(240, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int px = 0; px < 240; ++px)
+            frame.at(px, y) = 0xFF000040 | static_cast<gfx::Pixel>(px << 16 | y << 8);
+    gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
+    const auto shows_frame = [&] {
+        const auto grab = x.grab(window);
+        if (!grab || grab->width != 240 || grab->height != 160) return false;
+        for (int y = 0; y < 160; ++y)
+            for (int px = 0; px < 240; ++px)
+                if (grab->at(px, y) != (frame.at(px, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(shows_frame, patience));
+    // Held by the program, the framebuffer cannot be read: the repaint comes from the window's
+    // own copy of the last frame.
+    gfx::lock_screen();
+    const bool covered = x.cover(window, 50ms);
+    const bool shown_again = eventually(shows_frame, patience);
+    gfx::unlock_screen(0, -1);
+    ASSERT_TRUE(covered);
+    EXPECT_TRUE(shown_again) << "the covered part stayed white or black";
+}
+
 // ---- Keys ----
 
 // Xvfb's keycodes are evdev's + 8.
