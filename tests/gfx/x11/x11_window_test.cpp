@@ -178,10 +178,11 @@ TEST_P(ExactPicture, EveryPixelAtTheScreensPrecision) {
     // Every value of every channel somewhere, the top byte varying too (it is not shown).
     gfx::Image frame = *gfx::make_image(240, 160);
     for (int y = 0; y < 160; ++y)
-        for (int px = 0; px < 240; ++px)
-            frame.at(px, y) = static_cast<gfx::Pixel>(
-                (static_cast<unsigned>(px * 7 + y) & 0xFFu) << 24 | (px & 0xFF) << 16 |
-                ((y * 5 + px) & 0xFF) << 8 | ((255 - px - y) & 0xFF));
+        for (int px = 0; px < 240; ++px) {
+            const auto byte = [](int value) { return static_cast<gfx::Pixel>(value & 0xFF); };
+            frame.at(px, y) = byte(px * 7 + y) << 24 | byte(px + y) << 16 | byte(y * 5 + px) << 8 |
+                              byte(255 - px - y);
+        }
     gfx::lock_screen();
     gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
     gfx::unlock_screen(-1, -1);
