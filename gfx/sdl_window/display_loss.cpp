@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include "gfx/backend.h"
+#include "gfx/sdl_window/sdl_library.h"
 
 namespace gfx {
 namespace {
@@ -19,7 +20,7 @@ void watch_for_window_loss(SDL_Window* window) {
     watched_wayland = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+    if (window == nullptr || sdl_library()->GetWindowWMInfo(window, &info) != SDL_TRUE) return;
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
     if (info.subsystem == SDL_SYSWM_WAYLAND) watched_wayland = info.info.wl.display;
 #endif

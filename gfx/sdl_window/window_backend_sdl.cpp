@@ -24,6 +24,7 @@
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
 #include "gfx/sdl_window/display_loss.h"
+#include "gfx/sdl_window/sdl_library.h"
 #include "gfx/sdl_window/video_driver.h"
 #include "gfx/window/letterbox.h"
 #include "gfx/window/quiet_stderr.h"
@@ -95,6 +96,8 @@ class SdlWindowBackend final : public Backend {
 
     // Starts SDL, then the thread, and waits for it to open the window or give up.
     bool start() {
+        sdl_ = sdl_library();
+        if (sdl_ == nullptr) return false;
         // On the program's thread, while it is still the only one, as SDL expects.
         // The window's thread inherits this, and keeps it: see SigpipeBlocked.
         const SigpipeBlocked no_sigpipe;
@@ -108,7 +111,7 @@ class SdlWindowBackend final : public Backend {
             return false;
         }
         // SDL keeps data for this thread (its error message) that only this thread can free.
-        SDL_TLSCleanup();
+        sdl_->TLSCleanup();
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ >= 0) {
             std::lock_guard guard(screen_.lock);
@@ -142,7 +145,7 @@ class SdlWindowBackend final : public Backend {
         if (!show_frame(nullptr)) {
             // The program holds the lock: show the window's surface as it is, black like the
             // framebuffer, rather than leave the window empty until the unlock.
-            SDL_UpdateWindowSurface(window_);
+            sdl_->UpdateWindowSurface(window_);
         }
         settle();
         // Now the events that came with the window (mapped, exposed, focused).
@@ -169,9 +172,9 @@ class SdlWindowBackend final : public Backend {
     // could notice.
     void settle() {
         // An arrow over the window, as a desktop program has; X's own default is a cross.
-        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
-        SDL_StartTextInput();
+        cursor_ = sdl_->CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (cursor_ != nullptr) sdl_->SetCursor(cursor_);
+        sdl_->StartTextInput();
         // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
         // this one waits for that instead of preempting it, which saves a switch per frame.
         // Not sooner: the start is a chain of replies, and at each a batch thread may have to
@@ -203,15 +206,15 @@ class SdlWindowBackend final : public Backend {
         const char* driver_hint = video_driver_to_use();
         if (driver_hint == nullptr) return false;
         // SDL writes its warnings to stderr; the program prints nothing.
-        SDL_LogSetOutputFunction(discard_log, nullptr);
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (driver_hint[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, driver_hint);
-        sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        sdl_->LogSetOutputFunction(discard_log, nullptr);
+        sdl_->SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl_->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        sdl_->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (driver_hint[0] != '\0') sdl_->SetHint(SDL_HINT_VIDEODRIVER, driver_hint);
+        sdl_started_ = sdl_->Init(SDL_INIT_VIDEO) == 0;
         if (!sdl_started_) return false;
-        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* driver = sdl_->GetCurrentVideoDriver();
         if (invisible_driver(driver)) {
             const char* chosen = std::getenv("SDL_VIDEODRIVER");
             if (chosen == nullptr || driver == nullptr || std::strcmp(chosen, driver) != 0)
@@ -220,7 +223,7 @@ class SdlWindowBackend final : public Backend {
         }
         // Wayland has no window framebuffer of SDL's own, so there the window surface is a
         // texture of SDL's renderer. Read by SDL when the window surface is first made.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, invisible_ ? "0" : "1");
+        sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, invisible_ ? "0" : "1");
         return true;
     }
 
@@ -230,44 +233,44 @@ class SdlWindowBackend final : public Backend {
         const int height = s.framebuffer.height;
         const std::string title = window_title_from_path(executable_path());
         window_ =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
+            sdl_->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
         if (window_ == nullptr) return false;
-        window_id_ = SDL_GetWindowID(window_);
-        SDL_RaiseWindow(window_);
-        return SDL_GetWindowSurface(window_) != nullptr;
+        window_id_ = sdl_->GetWindowID(window_);
+        sdl_->RaiseWindow(window_);
+        return sdl_->GetWindowSurface(window_) != nullptr;
     }
 
     void close() {
         watch_for_window_loss(nullptr);  // from here on, errors about the window are our own doing
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (window_ != nullptr) sdl_->DestroyWindow(window_);
         window_ = nullptr;
-        if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+        if (cursor_ != nullptr) sdl_->FreeCursor(cursor_);
         cursor_ = nullptr;
-        if (sdl_started_) SDL_Quit();
+        if (sdl_started_) sdl_->Quit();
         sdl_started_ = false;
         // SDL keeps per-thread data (its error message) that it frees only when asked to, on
         // the thread it belongs to; this thread is about to end.
-        SDL_TLSCleanup();
+        sdl_->TLSCleanup();
     }
 
     void cycle() {
         // One pump a cycle (SDL_PollEvent would pump once per event).
-        SDL_PumpEvents();
+        sdl_->PumpEvents();
         end_process_if_wayland_lost();
         SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        while (sdl_->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
 
         // The held table follows SDL's keyboard state while the window has the focus; at any
         // change of focus, and all the time without it, every key reads released.
-        const bool focused = SDL_GetKeyboardFocus() == window_;
+        const bool focused = sdl_->GetKeyboardFocus() == window_;
         const bool activation_changed = focused != focused_;
         focused_ = focused;
         std::array<bool, scancode_count> held{};
         if (focused && !activation_changed && !invisible_) {
             int count = 0;
-            const Uint8* state = SDL_GetKeyboardState(&count);
+            const Uint8* state = sdl_->GetKeyboardState(&count);
             const int last = std::min(count - 1, last_mapped_usb_usage);
             for (int usage = 0; usage <= last; ++usage) {
                 const int set1 = set1_from_usb_usage(usage);
@@ -298,13 +301,13 @@ class SdlWindowBackend final : public Backend {
             copied = copy_rows(take_marked_rows(screen_));
         }
         if (repainted_) {
-            SDL_UpdateWindowSurface(window_);
+            sdl_->UpdateWindowSurface(window_);
         } else if (!copied.empty()) {
             SDL_Rect rect{box_.offset_x + box_.visible_x, box_.offset_y + copied.first_row,
                           box_.visible_width, copied.last_row - copied.first_row + 1};
-            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+            sdl_->UpdateWindowSurfaceRects(window_, &rect, 1);
         } else if (exposed_) {
-            SDL_UpdateWindowSurface(window_);
+            sdl_->UpdateWindowSurface(window_);
         }
         exposed_ = false;
         repainted_ = false;
@@ -316,7 +319,7 @@ class SdlWindowBackend final : public Backend {
     // size: a surface of a new size is painted whole (black around the picture) and
     // repainted_ set, so that the whole window is presented and nothing stale stays in it.
     RowSpan copy_rows(RowSpan rows) {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);  // may be new after a resize
+        SDL_Surface* surface = sdl_->GetWindowSurface(window_);  // may be new after a resize
         if (surface == nullptr) return RowSpan{};
         const Image& fb = screen_.framebuffer;
         if (surface->w != surface_width_ || surface->h != surface_height_) {
@@ -324,14 +327,14 @@ class SdlWindowBackend final : public Backend {
             surface_height_ = surface->h;
             box_ = letterbox(surface->w, surface->h, fb.width, fb.height);
             if (!box_.fills_window)
-                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                sdl_->FillRect(surface, nullptr, sdl_->MapRGB(surface->format, 0, 0, 0));
             rows = RowSpan{0, fb.height - 1};
             repainted_ = true;
         }
         rows.first_row = std::max(rows.first_row, box_.visible_y);
         rows.last_row = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
         if (rows.empty() || box_.visible_width <= 0) return RowSpan{};
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return RowSpan{};
+        if (SDL_MUSTLOCK(surface) && sdl_->LockSurface(surface) != 0) return RowSpan{};
         const int src_pitch = fb.width * static_cast<int>(sizeof(Pixel));
         const Pixel* src =
             fb.pixels.data() +
@@ -342,10 +345,10 @@ class SdlWindowBackend final : public Backend {
                     static_cast<std::ptrdiff_t>(rows.first_row + box_.offset_y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(box_.visible_x + box_.offset_x) * bytes_per_pixel;
         // The framebuffer is XRGB8888 as far as the window goes: the top byte is not shown.
-        SDL_ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
-                          SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
-                          surface->pitch);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        sdl_->ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
+                            SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
+                            surface->pitch);
+        if (SDL_MUSTLOCK(surface)) sdl_->UnlockSurface(surface);
         return rows;
     }
 
@@ -377,6 +380,7 @@ class SdlWindowBackend final : public Backend {
     }
 
     Screen& screen_;
+    const SdlLibrary* sdl_ = nullptr;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     bool sdl_started_ = false;
