@@ -93,13 +93,15 @@ class X11Backend final : public Backend {
         // A write to a connection the server closed then fails with EPIPE, which Xlib's I/O
         // error path turns into the lost display's exit, instead of killing the process.
         block_sigpipe_on_this_thread();
-        if (!open()) {
+        if (!connect()) {
             close();
             ready.set_value(false);
             return;
         }
-        // The window is there: the program can draw while the first frame is made ready.
+        // The display is there: the program loads and draws its first frame while the window
+        // is made (each of those round trips to the server is hidden behind its work).
         ready.set_value(true);
+        open_window();
         wait_for_first_frame();
         update_screen();
         XFlush(display_);
@@ -113,7 +115,9 @@ class X11Backend final : public Backend {
         close();
     }
 
-    bool open() {
+    // The connection, and a picture in the screen's format. False when the display cannot be
+    // opened or its default visual is not one the picture can be written in.
+    bool connect() {
         install_silent_x_error_handlers();
         {
             // libxcb writes a refusing server's reason to stderr itself.
@@ -130,18 +134,24 @@ class X11Backend final : public Backend {
         width_ = fb.width;
         height_ = fb.height;
         if (!picture_.create(display_, visual, depth, width_, height_)) return false;
+        x_fd_ = ConnectionNumber(display_);
+        return true;
+    }
+
+    // The window, centred on the primary monitor, mapped.
+    void open_window() {
+        const int screen = DefaultScreen(display_);
         atoms_ = intern_atoms(display_);
         monitor_ = primary_monitor_area(display_, screen);
         WindowRequest request;
-        request.visual = visual;
-        request.depth = depth;
+        request.visual = DefaultVisual(display_, screen);
+        request.depth = DefaultDepth(display_, screen);
         request.width = width_;
         request.height = height_;
         request.x = centred_client_origin(monitor_.x, monitor_.width, width_, 0, 0);
         request.y = centred_client_origin(monitor_.y, monitor_.height, height_, 0, 0);
         request.title = window_title_from_path(executable_path());
         window_ = create_window(display_, request, atoms_);
-        if (window_ == 0) return false;
         watch_window_for_loss(window_);
         XGCValues values{};
         values.foreground = 0;  // black, for the border around a picture in a larger window
@@ -152,8 +162,6 @@ class X11Backend final : public Backend {
         box_ = letterbox(window_width_, window_height_, width_, height_);
         XMapRaised(display_, window_);
         XFlush(display_);
-        x_fd_ = ConnectionNumber(display_);
-        return true;
     }
 
     void close() {
