@@ -35,7 +35,7 @@ measure() {
     wait "$program" || true
     program=""
     awk -v a="$ns0" -v b="$ns1" -v s="$t0" -v e="$t1" -v r="$rss_kb" \
-        'BEGIN { printf "%.3f %d", (b - a) / (e - s) * 100, r }'
+        'BEGIN { printf "%.3f %d\n", (b - a) / (e - s) * 100, r }'
 }
 
 median() {
@@ -64,6 +64,6 @@ for exe in "${programs[@]}"; do
     cpu=$(echo "${cpus[$name]}" | median)
     rss_kb=$(echo "${rsss[$name]}" | median)
     awk -v n="$name" -v c="$cpu" -v r="$rss_kb" -v rc="$ref_cpu" -v rr="$ref_rss" -v k="$rounds" \
-        'BEGIN { printf "median %s over %d runs: %.3f %% of a core (x%.2f), resident %d kB (x%.2f)\n",
-                 n, k, c, rc > 0 ? c / rc : 0, r, rr > 0 ? r / rr : 0 }'
+        'BEGIN { cr = rc > 0 ? c / rc : 0; mr = rr > 0 ? r / rr : 0
+                 printf "median %s over %d runs: %.3f %% of a core (x%.2f), resident %d kB (x%.2f)\n", n, k, c, cr, r, mr }'
 done
