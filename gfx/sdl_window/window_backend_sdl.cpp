@@ -1,6 +1,7 @@
-// The window backend: an SDL2 window showing the framebuffer, run by a thread of its own that
-// makes every SDL call of the process after SDL_Init (see start), so that the window's events
-// are pumped on the thread that created it and the program's thread never waits on SDL.
+// The window backend on Wayland: an SDL2 window showing the framebuffer, run by a thread of its
+// own that makes every SDL call of the process after SDL_Init (see start), so that the window's
+// events are pumped on the thread that created it and the program's thread never waits on SDL.
+// X11 is not SDL's here: gfx/x11/ speaks it itself.
 
 #include <SDL.h>
 #include <poll.h>
@@ -23,12 +24,13 @@
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
 #include "gfx/sdl_window/display_loss.h"
-#include "gfx/sdl_window/frame_centring.h"
-#include "gfx/sdl_window/letterbox.h"
-#include "gfx/sdl_window/quiet_stderr.h"
-#include "gfx/sdl_window/sdl_x11_fd.h"
+#include "gfx/sdl_window/sdl_library.h"
 #include "gfx/sdl_window/video_driver.h"
-#include "gfx/sdl_window/window_title.h"
+#include "gfx/window/letterbox.h"
+#include "gfx/window/quiet_stderr.h"
+#include "gfx/window/sigpipe_blocked.h"
+#include "gfx/window/window_backends.h"
+#include "gfx/window/window_title.h"
 #include "gfx/start_thread.h"
 
 #if defined(__has_feature)
@@ -60,16 +62,10 @@ namespace {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_RGUI == last_mapped_usb_usage);
 
-constexpr long cycle_ns = 10'000'000;   // without an X socket: how often the window is refreshed
-constexpr int retry_ms = 10;            // how soon to try again when the program held the lock
-constexpr int after_present_ms = 25;    // see wait_for_work
-constexpr int idle_ms = 250;            // longest sleep with nothing to do, as a safety net
+constexpr long cycle_ns = 10'000'000;   // how often the window is refreshed
 constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
-
-// How long after the first frame a window manager's report of the frame is still waited for.
-constexpr Uint32 centring_patience_ms = 2000;
 
 KeyPress key_press_of(const SDL_KeyboardEvent& key) {
     KeyPress press;
@@ -101,10 +97,9 @@ class SdlWindowBackend final : public Backend {
 
     // Starts SDL, then the thread, and waits for it to open the window or give up.
     bool start() {
-        // On the program's thread, while it is still the only one: SDL_Init reads the input
-        // method's compose table (half a megabyte) through stdio, which locks the file for each
-        // character once a second thread exists, and that costs several milliseconds.
-        end_process_on_display_loss();
+        sdl_ = sdl_library();
+        if (sdl_ == nullptr) return false;
+        // On the program's thread, while it is still the only one, as SDL expects.
         // The window's thread inherits this, and keeps it: see SigpipeBlocked.
         const SigpipeBlocked no_sigpipe;
         bool started_sdl = false;
@@ -117,7 +112,7 @@ class SdlWindowBackend final : public Backend {
             return false;
         }
         // SDL keeps data for this thread (its error message) that only this thread can free.
-        SDL_TLSCleanup();
+        sdl_->TLSCleanup();
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ >= 0) {
             std::lock_guard guard(screen_.lock);
@@ -146,16 +141,14 @@ class SdlWindowBackend final : public Backend {
         }
         // The window is there: the program can draw while the first frame is made ready.
         ready.set_value(true);
-        x_fd_ = x11_connection_fd(window_);
         watch_for_window_loss(window_);
-        centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
         wait_for_first_frame();
-        // Shown before the window's first events are read: reading them takes longer than the
-        // program takes to draw its first frame, and none of them changes what it shows.
-        show_frame(nullptr);
-        // Nothing shown means the program holds the lock: show the window's surface as it is,
-        // black like the framebuffer, rather than leave the window empty until the unlock.
-        if (!presented_) SDL_UpdateWindowSurface(window_);
+        // Shown before the window's first events are read: none of them changes what it shows.
+        if (!show_frame(nullptr)) {
+            // The program holds the lock: show the window's surface as it is, black like the
+            // framebuffer, rather than leave the window empty until the unlock.
+            sdl_->UpdateWindowSurface(window_);
+        }
         settle();
         // Now the events that came with the window (mapped, exposed, focused).
         cycle();
@@ -181,12 +174,12 @@ class SdlWindowBackend final : public Backend {
     // could notice.
     void settle() {
         // An arrow over the window, as a desktop program has; X's own default is a cross.
-        cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        if (cursor_ != nullptr) SDL_SetCursor(cursor_);
-        SDL_StartTextInput();
+        cursor_ = sdl_->CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (cursor_ != nullptr) sdl_->SetCursor(cursor_);
+        sdl_->StartTextInput();
         // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
         // this one waits for that instead of preempting it, which saves a switch per frame.
-        // Not sooner: the start is a chain of X replies, and at each a batch thread may have to
+        // Not sooner: the start is a chain of replies, and at each a batch thread may have to
         // wait its turn on a busy machine.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
@@ -198,68 +191,41 @@ class SdlWindowBackend final : public Backend {
         [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
     }
 
-    // Sleeps until there is something to do: an X event, a frame the program completed (its
-    // unlock writes wake_fd_), a stop, or a retry after the program held the lock. Waking only
-    // then costs less than a timer would, and shows a frame as soon as it is done. Without an
-    // X socket to wait on (another video driver), every cycle_ns instead.
+    // Sleeps for a cycle: SDL offers no descriptor to wait on for its Wayland events.
     void wait_for_work() {
-        if (x_fd_ < 0 || wake_fd_ < 0) {
-            timespec tick{0, cycle_ns};
-            while (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, &tick) == EINTR) {
-            }
-            return;
-        }
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        std::array<pollfd, 2> fds{};
-        fds[0] = {wake_fd_, POLLIN, 0};
-        fds[1] = {x_fd_, POLLIN, 0};
-        // Presenting waits for the X server's reply, and Xlib queues events that arrive
-        // meanwhile where poll() cannot see them: after a present, look again within about a
-        // frame (a program drawing frames wakes this thread sooner with each one).
-        poll(fds.data(), fds.size(), retry_ ? retry_ms : presented_ ? after_present_ms : idle_ms);
-        if ((fds[0].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+        timespec tick{0, cycle_ns};
+        while (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, &tick) == EINTR) {
         }
     }
 
-    // Opens the window with stderr silenced. Where the display has no window framebuffer SDL
-    // can use (a 30-bit X screen), starts SDL once more with a surface SDL's renderer backs:
-    // SDL decides how window surfaces are made only once per start.
+    // Opens the window with stderr silenced.
     bool open_quietly() {
         const QuietStderr quiet;
-        if (open()) return true;
-        if (!surface_refused_ || renderer_surface_) return false;
-        close();
-        renderer_surface_ = true;
-        return start_sdl() && open();
+        return open();
     }
 
     bool start_sdl() {
         const char* driver_hint = video_driver_to_use();
         if (driver_hint == nullptr) return false;
         // SDL writes its warnings to stderr; the program prints nothing.
-        SDL_LogSetOutputFunction(discard_log, nullptr);
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (driver_hint[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, driver_hint);
-        sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        sdl_->LogSetOutputFunction(discard_log, nullptr);
+        sdl_->SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl_->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        sdl_->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (driver_hint[0] != '\0') sdl_->SetHint(SDL_HINT_VIDEODRIVER, driver_hint);
+        sdl_started_ = sdl_->Init(SDL_INIT_VIDEO) == 0;
         if (!sdl_started_) return false;
-        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* driver = sdl_->GetCurrentVideoDriver();
         if (invisible_driver(driver)) {
             const char* chosen = std::getenv("SDL_VIDEODRIVER");
             if (chosen == nullptr || driver == nullptr || std::strcmp(chosen, driver) != 0)
                 return false;
             invisible_ = true;
         }
-        // X11's own window framebuffer (shared memory, no GPU) is the fast path. Wayland has
-        // none, so there the window surface is a texture of SDL's renderer. Read by SDL when the
-        // window surface is first made.
-        const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
-                    (x11 || invisible_) && !renderer_surface_ ? "0" : "1");
+        // Wayland has no window framebuffer of SDL's own, so there the window surface is a
+        // texture of SDL's renderer. Read by SDL when the window surface is first made.
+        sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, invisible_ ? "0" : "1");
         return true;
     }
 
@@ -269,45 +235,44 @@ class SdlWindowBackend final : public Backend {
         const int height = s.framebuffer.height;
         const std::string title = window_title_from_path(executable_path());
         window_ =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
+            sdl_->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
         if (window_ == nullptr) return false;
-        window_id_ = SDL_GetWindowID(window_);
-        SDL_RaiseWindow(window_);
-        surface_refused_ = SDL_GetWindowSurface(window_) == nullptr;
-        return !surface_refused_;
+        window_id_ = sdl_->GetWindowID(window_);
+        sdl_->RaiseWindow(window_);
+        return sdl_->GetWindowSurface(window_) != nullptr;
     }
 
     void close() {
         watch_for_window_loss(nullptr);  // from here on, errors about the window are our own doing
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (window_ != nullptr) sdl_->DestroyWindow(window_);
         window_ = nullptr;
-        if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+        if (cursor_ != nullptr) sdl_->FreeCursor(cursor_);
         cursor_ = nullptr;
-        if (sdl_started_) SDL_Quit();
+        if (sdl_started_) sdl_->Quit();
         sdl_started_ = false;
         // SDL keeps per-thread data (its error message) that it frees only when asked to, on
         // the thread it belongs to; this thread is about to end.
-        SDL_TLSCleanup();
+        sdl_->TLSCleanup();
     }
 
     void cycle() {
         // One pump a cycle (SDL_PollEvent would pump once per event).
-        SDL_PumpEvents();
+        sdl_->PumpEvents();
         end_process_if_wayland_lost();
         SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        while (sdl_->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(event);
 
         // The held table follows SDL's keyboard state while the window has the focus; at any
         // change of focus, and all the time without it, every key reads released.
-        const bool focused = SDL_GetKeyboardFocus() == window_;
+        const bool focused = sdl_->GetKeyboardFocus() == window_;
         const bool activation_changed = focused != focused_;
         focused_ = focused;
         std::array<bool, scancode_count> held{};
         if (focused && !activation_changed && !invisible_) {
             int count = 0;
-            const Uint8* state = SDL_GetKeyboardState(&count);
+            const Uint8* state = sdl_->GetKeyboardState(&count);
             const int last = std::min(count - 1, last_mapped_usb_usage);
             for (int usage = 0; usage <= last; ++usage) {
                 const int set1 = set1_from_usb_usage(usage);
@@ -318,11 +283,7 @@ class SdlWindowBackend final : public Backend {
         // Locked by the program: nothing is shown, and the keys wait here until the next try.
         // Right after a change of focus every key reads released; come back soon to read the
         // keys that are down from then on.
-        retry_ = !show_frame(&held) || activation_changed;
-        if (!centring_done_) {
-            centring_done_ =
-                centre_frame(window_) || SDL_TICKS_PASSED(SDL_GetTicks(), centring_deadline_);
-        }
+        show_frame(&held);
     }
 
     // Under the screen lock, hands the program the keys read and the held table (when given)
@@ -341,15 +302,14 @@ class SdlWindowBackend final : public Backend {
             }
             copied = copy_rows(take_marked_rows(screen_));
         }
-        presented_ = !copied.empty() || exposed_ || repainted_;
         if (repainted_) {
-            SDL_UpdateWindowSurface(window_);
+            sdl_->UpdateWindowSurface(window_);
         } else if (!copied.empty()) {
             SDL_Rect rect{box_.offset_x + box_.visible_x, box_.offset_y + copied.first_row,
                           box_.visible_width, copied.last_row - copied.first_row + 1};
-            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+            sdl_->UpdateWindowSurfaceRects(window_, &rect, 1);
         } else if (exposed_) {
-            SDL_UpdateWindowSurface(window_);
+            sdl_->UpdateWindowSurface(window_);
         }
         exposed_ = false;
         repainted_ = false;
@@ -361,7 +321,7 @@ class SdlWindowBackend final : public Backend {
     // size: a surface of a new size is painted whole (black around the picture) and
     // repainted_ set, so that the whole window is presented and nothing stale stays in it.
     RowSpan copy_rows(RowSpan rows) {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);  // may be new after a resize
+        SDL_Surface* surface = sdl_->GetWindowSurface(window_);  // may be new after a resize
         if (surface == nullptr) return RowSpan{};
         const Image& fb = screen_.framebuffer;
         if (surface->w != surface_width_ || surface->h != surface_height_) {
@@ -369,14 +329,14 @@ class SdlWindowBackend final : public Backend {
             surface_height_ = surface->h;
             box_ = letterbox(surface->w, surface->h, fb.width, fb.height);
             if (!box_.fills_window)
-                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                sdl_->FillRect(surface, nullptr, sdl_->MapRGB(surface->format, 0, 0, 0));
             rows = RowSpan{0, fb.height - 1};
             repainted_ = true;
         }
         rows.first_row = std::max(rows.first_row, box_.visible_y);
         rows.last_row = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
         if (rows.empty() || box_.visible_width <= 0) return RowSpan{};
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return RowSpan{};
+        if (SDL_MUSTLOCK(surface) && sdl_->LockSurface(surface) != 0) return RowSpan{};
         const int src_pitch = fb.width * static_cast<int>(sizeof(Pixel));
         const Pixel* src =
             fb.pixels.data() +
@@ -387,12 +347,10 @@ class SdlWindowBackend final : public Backend {
                     static_cast<std::ptrdiff_t>(rows.first_row + box_.offset_y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(box_.visible_x + box_.offset_x) * bytes_per_pixel;
         // The framebuffer is XRGB8888 as far as the window goes: the top byte is not shown.
-        // On X11 the surface has that format too and SDL copies the rows with memcpy; on
-        // screens of other depths SDL converts them.
-        SDL_ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
-                          SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
-                          surface->pitch);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        sdl_->ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
+                            SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
+                            surface->pitch);
+        if (SDL_MUSTLOCK(surface)) sdl_->UnlockSurface(surface);
         return rows;
     }
 
@@ -424,6 +382,7 @@ class SdlWindowBackend final : public Backend {
     }
 
     Screen& screen_;
+    const SdlLibrary* sdl_ = nullptr;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     bool sdl_started_ = false;
@@ -432,26 +391,20 @@ class SdlWindowBackend final : public Backend {
     Uint32 window_id_ = 0;
     bool focused_ = false;
     bool exposed_ = false;
-    KeyQueue pending_;  // codes typed while the program held the lock, oldest first
-    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
-    int x_fd_ = -1;     // the X connection's socket, -1 for other drivers
-    bool retry_ = false;
-    bool presented_ = false;
-    bool invisible_ = false;         // a driver that shows nothing (dummy, offscreen)
-    bool renderer_surface_ = false;  // the window surface through SDL's renderer, see open()
-    bool surface_refused_ = false;   // SDL could make no window surface
-    int surface_width_ = -1;         // the size of the surface last painted
+    KeyQueue pending_;        // codes typed while the program held the lock, oldest first
+    int wake_fd_ = -1;        // eventfd: the program completed a frame, or stop
+    bool invisible_ = false;  // a driver that shows nothing (dummy, offscreen)
+    int surface_width_ = -1;  // the size of the surface last painted
     int surface_height_ = -1;
     Letterbox box_;           // where the framebuffer sits in that surface
     bool repainted_ = false;  // the whole surface was painted: present all of it
-    bool centring_done_ = false;
-    Uint32 centring_deadline_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_window_backend(Screen& screen) {
+std::unique_ptr<Backend> start_sdl_backend(Screen& screen) {
     if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+    if (video_driver_to_use() == nullptr) return nullptr;
     auto backend = std::make_unique<SdlWindowBackend>(screen);
     if (!backend->start()) return nullptr;
     return backend;
