@@ -379,9 +379,10 @@ class X11Backend final : public Backend {
         rows.last_row = std::min(rows.last_row, height_ - 1);
         if (rows.empty()) return RowSpan{};
         const Image& fb = screen_.framebuffer;
-        for (int y = rows.first_row; y <= rows.last_row; ++y) {
+        const RowSpan to_write = picture_.begin_frame(rows);
+        for (int y = to_write.first_row; y <= to_write.last_row; ++y) {
             picture_.write(
-                0, y,
+                y,
                 fb.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width),
                 width_);
         }
