@@ -68,7 +68,7 @@ class X11Backend final : public Backend {
         if (wake_fd_ >= 0) ::close(wake_fd_);
     }
 
-    // Starts the thread and waits for it to open the window or give up.
+    // Starts the thread and waits for it to open the display or give up.
     bool start() {
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0) return false;
