@@ -68,7 +68,7 @@ class X11Backend final : public Backend {
         if (wake_fd_ >= 0) ::close(wake_fd_);
     }
 
-    // Starts the thread and waits for it to open the window or give up.
+    // Starts the thread and waits for it to open the display or give up.
     bool start() {
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0) return false;
@@ -377,9 +377,10 @@ class X11Backend final : public Backend {
         rows.last_row = std::min(rows.last_row, height_ - 1);
         if (rows.empty()) return RowSpan{};
         const Image& fb = screen_.framebuffer;
-        for (int y = rows.first_row; y <= rows.last_row; ++y) {
+        const RowSpan to_write = picture_.begin_frame(rows);
+        for (int y = to_write.first_row; y <= to_write.last_row; ++y) {
             picture_.write(
-                0, y,
+                y,
                 fb.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width),
                 width_);
         }

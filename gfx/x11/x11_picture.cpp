@@ -40,6 +40,54 @@ std::optional<std::size_t> image_bytes(const XImage* image) {
     return line * rows;
 }
 
+// A shared segment the size and format of `like`, attached by the server. False (nothing left
+// behind) when the server cannot attach it.
+bool attach(Display* display, Visual* visual, const XImage& like, XImage*& image,
+            XShmSegmentInfo& info) {
+    image = XShmCreateImage(display, visual, static_cast<unsigned int>(like.depth), ZPixmap,
+                            nullptr, &info, static_cast<unsigned int>(like.width),
+                            static_cast<unsigned int>(like.height));
+    if (image == nullptr) return false;
+    const auto bytes = image_bytes(image);
+    if (!bytes || image->bytes_per_line != like.bytes_per_line ||
+        image->bits_per_pixel != like.bits_per_pixel || image->byte_order != like.byte_order) {
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    info.shmid = shmget(IPC_PRIVATE, *bytes, IPC_CREAT | 0600);
+    if (info.shmid < 0) {
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    void* memory = shmat(info.shmid, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    info.shmaddr = image->data = static_cast<char*>(memory);
+    info.readOnly = True;
+    attach_failed = false;
+    const auto previous = XSetErrorHandler(note_attach_error);
+    const bool attached = XShmAttach(display, &info) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Gone with the last detach from here on, even should the process die.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (!attached || attach_failed) {
+        shmdt(info.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        info = XShmSegmentInfo{};
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool X11Picture::create(Display* display, Visual* visual, int depth, int width, int height) {
@@ -68,95 +116,111 @@ bool X11Picture::create(Display* display, Visual* visual, int depth, int width, 
 }
 
 void X11Picture::use_shared_memory(Display* display) {
-    if (plain_image_ == nullptr || shm_image_ != nullptr) return;
+    if (plain_image_ == nullptr || shared()) return;
     if (!connected_locally(display) || !XShmQueryExtension(display)) return;
-    XImage* image =
-        XShmCreateImage(display, visual_, static_cast<unsigned int>(plain_image_->depth), ZPixmap,
-                        nullptr, &segment_, static_cast<unsigned int>(plain_image_->width),
-                        static_cast<unsigned int>(plain_image_->height));
-    if (image == nullptr) return;
-    const auto bytes = image_bytes(image);
-    if (!bytes || image->bytes_per_line != plain_image_->bytes_per_line ||
-        image->bits_per_pixel != plain_image_->bits_per_pixel ||
-        image->byte_order != plain_image_->byte_order) {
-        XDestroyImage(image);
-        return;
+    for (Segment& segment : segments_) {
+        if (!attach(display, visual_, *plain_image_, segment.image, segment.info)) {
+            for (Segment& made : segments_)
+                release(display, made);
+            return;
+        }
     }
-    segment_.shmid = shmget(IPC_PRIVATE, *bytes, IPC_CREAT | 0600);
-    if (segment_.shmid < 0) {
-        XDestroyImage(image);
-        return;
-    }
-    void* memory = shmat(segment_.shmid, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
-        XDestroyImage(image);
-        return;
-    }
-    segment_.shmaddr = image->data = static_cast<char*>(memory);
-    segment_.readOnly = True;
-    attach_failed = false;
-    const auto previous = XSetErrorHandler(note_attach_error);
-    const bool attached = XShmAttach(display, &segment_) != 0;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    // Gone with the last detach from here on, even should the process die.
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
-    if (!attached || attach_failed) {
-        shmdt(segment_.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        segment_ = XShmSegmentInfo{};
-        return;
-    }
-    std::memcpy(image->data, plain_image_->data, *bytes);
-    shm_image_ = image;
+    const auto bytes = image_bytes(plain_image_);
+    for (Segment& segment : segments_)
+        std::memcpy(segment.image->data, plain_image_->data, *bytes);
     completion_event_ = XShmGetEventBase(display) + ShmCompletion;
+    current_ = 0;
     XDestroyImage(plain_image_);
     plain_image_ = nullptr;
 }
 
+void X11Picture::release(Display* display, Segment& segment) {
+    if (segment.image == nullptr) return;
+    XShmDetach(display, &segment.info);
+    XSync(display, False);
+    shmdt(segment.info.shmaddr);
+    segment.image->data = nullptr;
+    XDestroyImage(segment.image);
+    segment = Segment{};
+}
+
 void X11Picture::destroy(Display* display) {
-    if (shm_image_ != nullptr) {
-        XShmDetach(display, &segment_);
-        XSync(display, False);
-        shmdt(segment_.shmaddr);
-        shm_image_->data = nullptr;
-        XDestroyImage(shm_image_);
-        shm_image_ = nullptr;
-        segment_ = XShmSegmentInfo{};
-    }
+    for (Segment& segment : segments_)
+        release(display, segment);
     if (plain_image_ != nullptr) XDestroyImage(plain_image_);  // frees its pixels too
     plain_image_ = nullptr;
-    busy_ = false;
+    report_asked_ = 0;
+}
+
+bool X11Picture::busy() const {
+    if (!shared()) return false;
+    return segments_[0].last_put != 0 && segments_[1].last_put != 0;
 }
 
 bool X11Picture::note_completion(const XEvent& event) {
-    if (shm_image_ == nullptr || event.type != completion_event_) return false;
-    busy_ = false;
+    if (!shared() || event.type != completion_event_) return false;
+    // The server handles requests in order: every put up to this one is done.
+    const unsigned long done = event.xany.serial;
+    for (Segment& segment : segments_)
+        if (segment.last_put != 0 && segment.last_put <= done) segment.last_put = 0;
+    if (report_asked_ != 0 && report_asked_ <= done) report_asked_ = 0;
     return true;
 }
 
-void X11Picture::write(int x, int y, const Pixel* source, int count) {
-    XImage* target = image();
-    if (target == nullptr || busy_) return;
+RowSpan X11Picture::begin_frame(RowSpan rows) {
+    if (!shared() || rows.empty()) return rows;
+    // The other segment, if the server is done with it; else this one.
+    const std::size_t next = segments_[1 - current_].last_put == 0 ? 1 - current_ : current_;
+    Segment& target = segments_[next];
+    RowSpan to_write = rows;
+    if (!target.missed.empty()) {
+        to_write.first_row = std::min(to_write.first_row, target.missed.first_row);
+        to_write.last_row = std::max(to_write.last_row, target.missed.last_row);
+    }
+    target.missed = RowSpan{};
+    Segment& other = segments_[1 - next];
+    if (other.missed.empty()) {
+        other.missed = rows;
+    } else {
+        other.missed.first_row = std::min(other.missed.first_row, rows.first_row);
+        other.missed.last_row = std::max(other.missed.last_row, rows.last_row);
+    }
+    current_ = next;
+    return to_write;
+}
+
+XImage* X11Picture::current_image() const {
+    return shared() ? segments_[current_].image : plain_image_;
+}
+
+void X11Picture::write(int y, const Pixel* source, int count) {
+    XImage* target = current_image();
+    if (target == nullptr) return;
     auto* row = reinterpret_cast<unsigned char*>(target->data) +
-                static_cast<std::ptrdiff_t>(y) * target->bytes_per_line +
-                static_cast<std::ptrdiff_t>(x) * converter_.bytes_per_pixel;
+                static_cast<std::ptrdiff_t>(y) * target->bytes_per_line;
     convert_row(converter_, source, count, row);
 }
 
 void X11Picture::put(Display* display, Drawable window, GC gc, int x, int y, int width, int height,
                      int window_x, int window_y) {
-    if (width <= 0 || height <= 0 || busy_) return;
+    if (width <= 0 || height <= 0) return;
     const auto w = static_cast<unsigned int>(width);
     const auto h = static_cast<unsigned int>(height);
-    if (shm_image_ != nullptr) {
-        XShmPutImage(display, window, gc, shm_image_, x, y, window_x, window_y, w, h, True);
-        busy_ = true;
-    } else if (plain_image_ != nullptr) {
-        XPutImage(display, window, gc, plain_image_, x, y, window_x, window_y, w, h);
+    if (!shared()) {
+        if (plain_image_ != nullptr)
+            XPutImage(display, window, gc, plain_image_, x, y, window_x, window_y, w, h);
+        return;
     }
+    Segment& segment = segments_[current_];
+    const Segment& other = segments_[1 - current_];
+    const unsigned long serial = NextRequest(display);
+    // A report is needed when nothing awaited will cover the other segment's last put, which
+    // would then stay unwritable; the next put that asks covers this one too.
+    const bool ask = other.last_put != 0 && report_asked_ == 0;
+    XShmPutImage(display, window, gc, segment.image, x, y, window_x, window_y, w, h,
+                 ask ? True : False);
+    segment.last_put = serial;
+    if (ask) report_asked_ = serial;
 }
 
 }  // namespace gfx
