@@ -30,6 +30,7 @@
 #include "gfx/sdl_window/video_driver.h"
 #include "gfx/sdl_window/window_title.h"
 #include "gfx/start_thread.h"
+#include "gfx/wayland/wayland_backend.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -452,6 +453,8 @@ class SdlWindowBackend final : public Backend {
 
 std::unique_ptr<Backend> start_window_backend(Screen& screen) {
     if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+    // A Wayland session's compositor first, spoken to directly; SDL for X11.
+    if (auto wayland = start_wayland_backend(screen)) return wayland;
     auto backend = std::make_unique<SdlWindowBackend>(screen);
     if (!backend->start()) return nullptr;
     return backend;

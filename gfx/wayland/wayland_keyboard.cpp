@@ -1,0 +1,103 @@
+#include "gfx/wayland/wayland_keyboard.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdarg>
+
+#include "gfx/keys/evdev_keys.h"
+#include "gfx/keys/key_codes.h"
+#include "gfx/keys/set1_scancodes.h"
+
+namespace gfx {
+namespace {
+
+// xkbcommon numbers keys as X does: the evdev code plus 8.
+constexpr std::uint32_t xkb_key_offset = 8;
+
+// Latin-1's printable characters as their byte; control characters (C0, DEL, C1) and anything
+// beyond U+00FF have no code of their own.
+std::string latin1_code(std::uint32_t character) {
+    const bool printable =
+        (character >= 0x20 && character < 0x7F) || (character >= 0xA0 && character <= 0xFF);
+    if (!printable) return {};
+    return std::string(1, static_cast<char>(static_cast<unsigned char>(character)));
+}
+
+void discard_log(xkb_context*, xkb_log_level, const char*, va_list) {}
+
+bool active(xkb_state* state, const char* modifier) {
+    return xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
+}
+
+}  // namespace
+
+int held_scancode(std::uint32_t evdev_key) {
+    if (evdev_key > 0xFFFF) return 0;
+    return set1_from_usb_usage(usb_usage_from_evdev(static_cast<int>(evdev_key)));
+}
+
+KeymapKeys::KeymapKeys() {
+    // No names from the environment, no include paths: the keymap comes whole from the
+    // compositor, and xkbcommon's messages go nowhere.
+    context_ = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES |
+                                                              XKB_CONTEXT_NO_DEFAULT_INCLUDES));
+    if (context_ != nullptr) xkb_context_set_log_fn(context_, discard_log);
+}
+
+KeymapKeys::~KeymapKeys() {
+    if (state_ != nullptr) xkb_state_unref(state_);
+    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    if (context_ != nullptr) xkb_context_unref(context_);
+}
+
+bool KeymapKeys::use_keymap(std::string_view text) {
+    if (state_ != nullptr) xkb_state_unref(state_);
+    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    state_ = nullptr;
+    keymap_ = nullptr;
+    if (context_ == nullptr) return false;
+    // The protocol sends the text with its terminating NUL; xkbcommon wants the length
+    // without it, and no NUL inside.
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    if (text.empty() || text.find('\0') != std::string_view::npos) return false;
+    keymap_ = xkb_keymap_new_from_buffer(context_, text.data(), text.size(),
+                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap_ == nullptr) return false;
+    state_ = xkb_state_new(keymap_);
+    return state_ != nullptr;
+}
+
+void KeymapKeys::set_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                               std::uint32_t group) {
+    if (state_ == nullptr) return;
+    xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
+}
+
+std::string KeymapKeys::code_for_press(std::uint32_t evdev_key) const {
+    if (state_ == nullptr || evdev_key > 0xFFFF) return {};
+    const xkb_keycode_t keycode = evdev_key + xkb_key_offset;
+    KeyPress press;
+    press.usage = usb_usage_from_evdev(static_cast<int>(evdev_key));
+    press.ctrl = active(state_, XKB_MOD_NAME_CTRL);
+    press.alt = active(state_, XKB_MOD_NAME_ALT);
+    press.num_lock = active(state_, XKB_MOD_NAME_NUM);
+    // The key's own character, unshifted, for Ctrl+letter: what the layout has at its first
+    // level in the current group.
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+    if (layout != XKB_LAYOUT_INVALID) {
+        const xkb_keysym_t* syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1)
+            press.symbol = xkb_keysym_to_utf32(syms[0]);
+    }
+    std::string code = code_for_key_press(press);
+    if (!code.empty() || (press.ctrl && !press.alt)) return code;
+    return latin1_code(xkb_state_key_get_utf32(state_, keycode));
+}
+
+bool KeymapKeys::repeats(std::uint32_t evdev_key) const {
+    if (keymap_ == nullptr || evdev_key > 0xFFFF) return false;
+    return xkb_keymap_key_repeats(keymap_, evdev_key + xkb_key_offset) != 0;
+}
+
+}  // namespace gfx
