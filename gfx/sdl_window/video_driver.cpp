@@ -55,24 +55,30 @@ bool wayland_compositor_has_seat() {
     return seat;
 }
 
-bool user_chose_wayland() {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    // SDL takes a comma-separated list and tries its names in order: the first one counts.
-    return chosen != nullptr && std::string_view(chosen).substr(0, 7) == "wayland" &&
-           (chosen[7] == '\0' || chosen[7] == ',');
+// Whether the first driver named in SDL_VIDEODRIVER is `name` (SDL takes a comma-separated
+// list and tries its names in order).
+bool user_chose(std::string_view name) {
+    const char* value = std::getenv("SDL_VIDEODRIVER");
+    const std::string_view chosen = value != nullptr ? value : "";
+    return chosen.substr(0, name.size()) == name &&
+           (chosen.size() == name.size() || chosen[name.size()] == ',');
+}
+
+bool wayland_with_seat() {
+    return wayland_socket_exists() && wayland_compositor_has_seat();
 }
 
 }  // namespace
 
 const char* video_driver_to_use() {
     if (env_set("SDL_VIDEODRIVER")) {
-        if (user_chose_wayland() && wayland_socket_exists() && !wayland_compositor_has_seat())
-            return nullptr;
-        return "";
+        // X11 is the facility's own backend's.
+        if (user_chose("x11")) return nullptr;
+        if (user_chose("wayland")) return wayland_with_seat() ? "" : nullptr;
+        return "";  // another of SDL's drivers, the user's choice (dummy, offscreen, ...)
     }
-    if (wayland_socket_exists() && wayland_compositor_has_seat()) return "";
-    if (env_set("DISPLAY")) return "x11";
-    return nullptr;
+    // Named, or SDL might take Xwayland's X11 instead.
+    return wayland_with_seat() ? "wayland" : nullptr;
 }
 
 bool invisible_driver(const char* driver) {

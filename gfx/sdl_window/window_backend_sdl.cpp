@@ -1,6 +1,7 @@
-// The window backend: an SDL2 window showing the framebuffer, run by a thread of its own that
-// makes every SDL call of the process after SDL_Init (see start), so that the window's events
-// are pumped on the thread that created it and the program's thread never waits on SDL.
+// The window backend on Wayland: an SDL2 window showing the framebuffer, run by a thread of its
+// own that makes every SDL call of the process after SDL_Init (see start), so that the window's
+// events are pumped on the thread that created it and the program's thread never waits on SDL.
+// X11 is not SDL's here: gfx/x11/ speaks it itself.
 
 #include <SDL.h>
 #include <poll.h>
@@ -23,14 +24,12 @@
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
 #include "gfx/sdl_window/display_loss.h"
-#include "gfx/sdl_window/frame_centring.h"
-#include "gfx/sdl_window/letterbox.h"
-#include "gfx/sdl_window/quiet_stderr.h"
-#include "gfx/sdl_window/sdl_x11_fd.h"
 #include "gfx/sdl_window/video_driver.h"
-#include "gfx/sdl_window/window_title.h"
-#include "gfx/start_thread.h"
-#include "gfx/wayland/wayland_backend.h"
+#include "gfx/window/letterbox.h"
+#include "gfx/window/quiet_stderr.h"
+#include "gfx/window/sigpipe_blocked.h"
+#include "gfx/window/window_backends.h"
+#include "gfx/window/window_title.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -61,16 +60,10 @@ namespace {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_RGUI == last_mapped_usb_usage);
 
-constexpr long cycle_ns = 10'000'000;   // without an X socket: how often the window is refreshed
-constexpr int retry_ms = 10;            // how soon to try again when the program held the lock
-constexpr int after_present_ms = 25;    // see wait_for_work
-constexpr int idle_ms = 250;            // longest sleep with nothing to do, as a safety net
+constexpr long cycle_ns = 10'000'000;   // how often the window is refreshed
 constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
-
-// How long after the first frame a window manager's report of the frame is still waited for.
-constexpr Uint32 centring_patience_ms = 2000;
 
 KeyPress key_press_of(const SDL_KeyboardEvent& key) {
     KeyPress press;
@@ -102,10 +95,7 @@ class SdlWindowBackend final : public Backend {
 
     // Starts SDL, then the thread, and waits for it to open the window or give up.
     bool start() {
-        // On the program's thread, while it is still the only one: SDL_Init reads the input
-        // method's compose table (half a megabyte) through stdio, which locks the file for each
-        // character once a second thread exists, and that costs several milliseconds.
-        end_process_on_display_loss();
+        // On the program's thread, while it is still the only one, as SDL expects.
         // The window's thread inherits this, and keeps it: see SigpipeBlocked.
         const SigpipeBlocked no_sigpipe;
         bool started_sdl = false;
@@ -126,11 +116,10 @@ class SdlWindowBackend final : public Backend {
         }
         std::promise<bool> ready;
         std::future<bool> started = ready.get_future();
-        const bool threaded =
-            start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); });
-        if (!threaded) {
-            // No window without its thread: SDL goes again, from the thread that started it.
-            close();
+        try {
+            thread_ = std::thread([this, promise = std::move(ready)]() mutable { run(promise); });
+        } catch (const std::system_error&) {
+            close();  // no thread, no window: the terminal then
             return false;
         }
         if (started.get()) return true;
@@ -147,16 +136,14 @@ class SdlWindowBackend final : public Backend {
         }
         // The window is there: the program can draw while the first frame is made ready.
         ready.set_value(true);
-        x_fd_ = x11_connection_fd(window_);
         watch_for_window_loss(window_);
-        centring_deadline_ = SDL_GetTicks() + centring_patience_ms;
         wait_for_first_frame();
-        // Shown before the window's first events are read: reading them takes longer than the
-        // program takes to draw its first frame, and none of them changes what it shows.
-        show_frame(nullptr);
-        // Nothing shown means the program holds the lock: show the window's surface as it is,
-        // black like the framebuffer, rather than leave the window empty until the unlock.
-        if (!presented_) SDL_UpdateWindowSurface(window_);
+        // Shown before the window's first events are read: none of them changes what it shows.
+        if (!show_frame(nullptr)) {
+            // The program holds the lock: show the window's surface as it is, black like the
+            // framebuffer, rather than leave the window empty until the unlock.
+            SDL_UpdateWindowSurface(window_);
+        }
         settle();
         // Now the events that came with the window (mapped, exposed, focused).
         cycle();
@@ -187,7 +174,7 @@ class SdlWindowBackend final : public Backend {
         SDL_StartTextInput();
         // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
         // this one waits for that instead of preempting it, which saves a switch per frame.
-        // Not sooner: the start is a chain of X replies, and at each a batch thread may have to
+        // Not sooner: the start is a chain of replies, and at each a batch thread may have to
         // wait its turn on a busy machine.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
@@ -199,41 +186,17 @@ class SdlWindowBackend final : public Backend {
         [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
     }
 
-    // Sleeps until there is something to do: an X event, a frame the program completed (its
-    // unlock writes wake_fd_), a stop, or a retry after the program held the lock. Waking only
-    // then costs less than a timer would, and shows a frame as soon as it is done. Without an
-    // X socket to wait on (another video driver), every cycle_ns instead.
+    // Sleeps for a cycle: SDL offers no descriptor to wait on for its Wayland events.
     void wait_for_work() {
-        if (x_fd_ < 0 || wake_fd_ < 0) {
-            timespec tick{0, cycle_ns};
-            while (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, &tick) == EINTR) {
-            }
-            return;
-        }
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        std::array<pollfd, 2> fds{};
-        fds[0] = {wake_fd_, POLLIN, 0};
-        fds[1] = {x_fd_, POLLIN, 0};
-        // Presenting waits for the X server's reply, and Xlib queues events that arrive
-        // meanwhile where poll() cannot see them: after a present, look again within about a
-        // frame (a program drawing frames wakes this thread sooner with each one).
-        poll(fds.data(), fds.size(), retry_ ? retry_ms : presented_ ? after_present_ms : idle_ms);
-        if ((fds[0].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+        timespec tick{0, cycle_ns};
+        while (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, &tick) == EINTR) {
         }
     }
 
-    // Opens the window with stderr silenced. Where the display has no window framebuffer SDL
-    // can use (a 30-bit X screen), starts SDL once more with a surface SDL's renderer backs:
-    // SDL decides how window surfaces are made only once per start.
+    // Opens the window with stderr silenced.
     bool open_quietly() {
         const QuietStderr quiet;
-        if (open()) return true;
-        if (!surface_refused_ || renderer_surface_) return false;
-        close();
-        renderer_surface_ = true;
-        return start_sdl() && open();
+        return open();
     }
 
     bool start_sdl() {
@@ -255,12 +218,9 @@ class SdlWindowBackend final : public Backend {
                 return false;
             invisible_ = true;
         }
-        // X11's own window framebuffer (shared memory, no GPU) is the fast path. Wayland has
-        // none, so there the window surface is a texture of SDL's renderer. Read by SDL when the
-        // window surface is first made.
-        const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
-                    (x11 || invisible_) && !renderer_surface_ ? "0" : "1");
+        // Wayland has no window framebuffer of SDL's own, so there the window surface is a
+        // texture of SDL's renderer. Read by SDL when the window surface is first made.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, invisible_ ? "0" : "1");
         return true;
     }
 
@@ -275,8 +235,7 @@ class SdlWindowBackend final : public Backend {
         if (window_ == nullptr) return false;
         window_id_ = SDL_GetWindowID(window_);
         SDL_RaiseWindow(window_);
-        surface_refused_ = SDL_GetWindowSurface(window_) == nullptr;
-        return !surface_refused_;
+        return SDL_GetWindowSurface(window_) != nullptr;
     }
 
     void close() {
@@ -319,11 +278,7 @@ class SdlWindowBackend final : public Backend {
         // Locked by the program: nothing is shown, and the keys wait here until the next try.
         // Right after a change of focus every key reads released; come back soon to read the
         // keys that are down from then on.
-        retry_ = !show_frame(&held) || activation_changed;
-        if (!centring_done_) {
-            centring_done_ =
-                centre_frame(window_) || SDL_TICKS_PASSED(SDL_GetTicks(), centring_deadline_);
-        }
+        show_frame(&held);
     }
 
     // Under the screen lock, hands the program the keys read and the held table (when given)
@@ -342,7 +297,6 @@ class SdlWindowBackend final : public Backend {
             }
             copied = copy_rows(take_marked_rows(screen_));
         }
-        presented_ = !copied.empty() || exposed_ || repainted_;
         if (repainted_) {
             SDL_UpdateWindowSurface(window_);
         } else if (!copied.empty()) {
@@ -388,8 +342,6 @@ class SdlWindowBackend final : public Backend {
                     static_cast<std::ptrdiff_t>(rows.first_row + box_.offset_y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(box_.visible_x + box_.offset_x) * bytes_per_pixel;
         // The framebuffer is XRGB8888 as far as the window goes: the top byte is not shown.
-        // On X11 the surface has that format too and SDL copies the rows with memcpy; on
-        // screens of other depths SDL converts them.
         SDL_ConvertPixels(box_.visible_width, rows.last_row - rows.first_row + 1,
                           SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
                           surface->pitch);
@@ -433,28 +385,20 @@ class SdlWindowBackend final : public Backend {
     Uint32 window_id_ = 0;
     bool focused_ = false;
     bool exposed_ = false;
-    KeyQueue pending_;  // codes typed while the program held the lock, oldest first
-    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
-    int x_fd_ = -1;     // the X connection's socket, -1 for other drivers
-    bool retry_ = false;
-    bool presented_ = false;
-    bool invisible_ = false;         // a driver that shows nothing (dummy, offscreen)
-    bool renderer_surface_ = false;  // the window surface through SDL's renderer, see open()
-    bool surface_refused_ = false;   // SDL could make no window surface
-    int surface_width_ = -1;         // the size of the surface last painted
+    KeyQueue pending_;        // codes typed while the program held the lock, oldest first
+    int wake_fd_ = -1;        // eventfd: the program completed a frame, or stop
+    bool invisible_ = false;  // a driver that shows nothing (dummy, offscreen)
+    int surface_width_ = -1;  // the size of the surface last painted
     int surface_height_ = -1;
     Letterbox box_;           // where the framebuffer sits in that surface
     bool repainted_ = false;  // the whole surface was painted: present all of it
-    bool centring_done_ = false;
-    Uint32 centring_deadline_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_window_backend(Screen& screen) {
+std::unique_ptr<Backend> start_sdl_backend(Screen& screen) {
     if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
-    // A Wayland session's compositor first, spoken to directly; SDL for X11.
-    if (auto wayland = start_wayland_backend(screen)) return wayland;
+    if (video_driver_to_use() == nullptr) return nullptr;
     auto backend = std::make_unique<SdlWindowBackend>(screen);
     if (!backend->start()) return nullptr;
     return backend;

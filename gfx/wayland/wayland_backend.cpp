@@ -4,7 +4,7 @@
 // asks for them (frame callbacks); while it does not (a hidden window), the newest whole frame
 // is kept in a buffer, ready.
 
-#include "gfx/wayland/wayland_backend.h"
+#include "gfx/window/window_backends.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -26,8 +26,6 @@
 
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/key_queue.h"
-#include "gfx/sdl_window/letterbox.h"
-#include "gfx/sdl_window/window_title.h"
 #include "gfx/start_thread.h"
 #include "gfx/wayland/buffer_rows.h"
 #include "gfx/wayland/key_repeat.h"
@@ -35,6 +33,8 @@
 #include "gfx/wayland/toplevel.h"
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
+#include "gfx/window/letterbox.h"
+#include "gfx/window/window_title.h"
 
 namespace gfx {
 namespace {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -161,15 +162,20 @@ X11Session::X11Session(const ServerOptions& options, std::chrono::milliseconds r
         // The child: die with the test, keep quiet, hand Xvfb the pipe's write end.
         become_quiet_child_of(parent);
         const int write_end = dup(fds[1]);  // dup clears close-on-exec
-        const std::string fd_text = std::to_string(write_end);
-        if (options.auth_file.empty()) {
-            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0",
-                   options.screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-        } else {
-            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0",
-                   options.screen.c_str(), "-nolisten", "tcp", "-auth", options.auth_file.c_str(),
-                   static_cast<char*>(nullptr));
+        std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(write_end),
+                                           "-screen",   "0",          options.screen,
+                                           "-nolisten", "tcp"};
+        if (!options.auth_file.empty()) {
+            arguments.push_back("-auth");
+            arguments.push_back(options.auth_file);
         }
+        arguments.insert(arguments.end(), options.extra_arguments.begin(),
+                         options.extra_arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -577,6 +583,56 @@ bool X11Session::window_manager_running() {
         XFree(data);
     }
     return running;
+}
+
+bool X11Session::set_monitors(const std::vector<Monitor>& monitors) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(s.display, &event_base, &error_base) ||
+        !XRRQueryVersion(s.display, &major, &minor) || major < 1 || (major == 1 && minor < 5))
+        return false;
+    const Window root = DefaultRootWindow(s.display);
+    for (const Monitor& m : monitors) {
+        XRRMonitorInfo* info = XRRAllocateMonitor(s.display, 0);
+        if (info == nullptr) return false;
+        info->name = XInternAtom(s.display, m.name.c_str(), False);
+        info->primary = m.primary ? True : False;
+        info->automatic = False;
+        info->x = m.x;
+        info->y = m.y;
+        info->width = m.width;
+        info->height = m.height;
+        info->mwidth = m.width / 4;  // millimetres: any size will do
+        info->mheight = m.height / 4;
+        XRRSetMonitor(s.display, root, info);
+        XRRFreeMonitors(info);
+    }
+    XSync(s.display, False);
+    return true;
+}
+
+bool X11Session::set_keyboard_layout(const std::string& layout) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        become_quiet_child_of(parent);
+        execlp("setxkbmap", "setxkbmap", "-display", s.display_name.c_str(), layout.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // This connection's own idea of the keyboard follows the server's.
+    XSync(s.display, False);
+    XEvent event;
+    while (XCheckTypedEvent(s.display, MappingNotify, &event))
+        XRefreshKeyboardMapping(&event.xmapping);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool X11Session::move_pointer(int x, int y) {

@@ -53,6 +53,18 @@ struct ServerOptions {
     // When set, the server admits only clients holding the cookie in this file (Xvfb -auth);
     // the session connects with it, so a test gives a client XAUTHORITY or withholds it.
     std::string auth_file;
+    // More of Xvfb's arguments, such as {"-extension", "MIT-SHM"} for a server without it.
+    std::vector<std::string> extra_arguments;
+};
+
+// A RandR monitor to set on the screen, as `xrandr --setmonitor` does.
+struct Monitor {
+    std::string name;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool primary = false;
 };
 
 // The cursor the screen shows, as XFixes reports it.
@@ -161,6 +173,14 @@ class X11Session {
     bool move_pointer(int x, int y);
     // Moves the pointer to (x, y) and clicks the first button there (XTEST).
     bool click(int x, int y);
+
+    // Sets RandR monitors on the screen (each one over no output, like `xrandr --setmonitor
+    // NAME geometry none`). False when the server lacks RandR 1.5.
+    bool set_monitors(const std::vector<Monitor>& monitors);
+
+    // Switches the keyboard's layout (`setxkbmap LAYOUT` on this display); false when setxkbmap
+    // is missing or fails.
+    bool set_keyboard_layout(const std::string& layout);
 
     // Ends the X server under its clients, as a logout does: this session's own connection is
     // closed first (Xlib would end the test on a broken one), then the server is killed.

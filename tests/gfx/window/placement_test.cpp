@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "gfx/sdl_window/frame_centring.h"
-#include "gfx/sdl_window/letterbox.h"
+#include "gfx/window/frame_centring.h"
+#include "gfx/window/letterbox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gfx/sdl_window/quiet_stderr.h"
+#include "gfx/window/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

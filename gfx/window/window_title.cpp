@@ -1,4 +1,4 @@
-#include "gfx/sdl_window/window_title.h"
+#include "gfx/window/window_title.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "gfx/sdl_window/letterbox.h"
+#include "gfx/window/letterbox.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gfx/sdl_window/window_title.h"
+#include "gfx/window/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On the table's fixture, so the whole suite shares one name and one gtest filter.
 TEST_F(WindowTitle, ComesFromTheRunningExecutable) {
-    EXPECT_EQ(gfx::window_title_from_path(gfx::executable_path()), "gfx_window_tests");
+    EXPECT_EQ(gfx::window_title_from_path(gfx::executable_path()), "gfx_window_placement_tests");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The real window, on a private Xvfb: what it shows, that it only ever shows whole frames, its
+// The real X11 window, on a private Xvfb: what it shows, that it only ever shows whole frames, its
 // title and size, and the keys it feeds (held keys, codes, focus, the close button). The screen
 // is this test program's own, opened once through the facility's public calls.
 

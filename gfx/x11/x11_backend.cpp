@@ -1,0 +1,444 @@
+// The window backend on X11: a window of our own, spoken to through Xlib on a thread of the
+// facility's, which makes every Xlib call of the process; the program's thread never waits on
+// the X server.
+//
+// Xlib rather than XCB: the keyboard's layout lookup (XLookupString) and XKB's detectable
+// auto-repeat come with it, where XCB would need xkbcommon-x11 besides for the same.
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "gfx/backend.h"
+#include "gfx/window/frame_centring.h"
+#include "gfx/window/letterbox.h"
+#include "gfx/window/quiet_stderr.h"
+#include "gfx/window/sigpipe_blocked.h"
+#include "gfx/window/window_backends.h"
+#include "gfx/window/window_title.h"
+#include "gfx/x11/x11_errors.h"
+#include "gfx/x11/x11_keyboard.h"
+#include "gfx/x11/x11_picture.h"
+#include "gfx/x11/x11_window.h"
+
+namespace gfx {
+namespace {
+
+constexpr int retry_ms = 10;            // how soon to hand over keys when the program held the lock
+constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
+// How long after the first frame a window manager's report of the frame is still acted on.
+constexpr long centring_patience_ms = 2000;
+
+long now_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
+
+class X11Backend final : public Backend {
+  public:
+    explicit X11Backend(Screen& screen) : screen_(screen) {}
+
+    ~X11Backend() override {
+        if (wake_fd_ >= 0) {
+            std::lock_guard guard(screen_.lock);
+            screen_.present_wake_fd = -1;
+        }
+        stop_ = true;
+        wake();
+        if (thread_.joinable()) thread_.join();
+        if (wake_fd_ >= 0) ::close(wake_fd_);
+    }
+
+    // Starts the thread and waits for it to open the window or give up.
+    bool start() {
+        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd_ < 0) return false;
+        {
+            std::lock_guard guard(screen_.lock);
+            screen_.present_wake_fd = wake_fd_;
+        }
+        std::promise<bool> ready;
+        std::future<bool> opened = ready.get_future();
+        try {
+            thread_ = std::thread([this, promise = std::move(ready)]() mutable { run(promise); });
+        } catch (const std::system_error&) {
+            return false;  // no thread, no window: the destructor gives the eventfd back
+        }
+        if (opened.get()) return true;
+        thread_.join();
+        return false;
+    }
+
+  private:
+    void run(std::promise<bool>& ready) {
+        // A write to a connection the server closed then fails with EPIPE, which Xlib's I/O
+        // error path turns into the lost display's exit, instead of killing the process.
+        block_sigpipe_on_this_thread();
+        if (!open()) {
+            close();
+            ready.set_value(false);
+            return;
+        }
+        // The window is there: the program can draw while the first frame is made ready.
+        ready.set_value(true);
+        wait_for_first_frame();
+        update_screen();
+        XFlush(display_);
+        settle();
+        while (!stop_) {
+            handle_events();
+            if (stop_) break;
+            update_screen();
+            wait_for_work();
+        }
+        close();
+    }
+
+    bool open() {
+        install_silent_x_error_handlers();
+        {
+            // libxcb writes a refusing server's reason to stderr itself.
+            const QuietStderr quiet;
+            display_ = XOpenDisplay(nullptr);
+        }
+        if (display_ == nullptr) return false;
+        end_process_when_connection_breaks(display_);
+        const int screen = DefaultScreen(display_);
+        Visual* visual = DefaultVisual(display_, screen);
+        const int depth = DefaultDepth(display_, screen);
+        if (visual == nullptr || visual->c_class != TrueColor) return false;
+        const Image& fb = screen_.framebuffer;  // its size is fixed while the backend runs
+        width_ = fb.width;
+        height_ = fb.height;
+        if (!picture_.create(display_, visual, depth, width_, height_)) return false;
+        atoms_ = intern_atoms(display_);
+        monitor_ = primary_monitor_area(display_, screen);
+        WindowRequest request;
+        request.visual = visual;
+        request.depth = depth;
+        request.width = width_;
+        request.height = height_;
+        request.x = centred_client_origin(monitor_.x, monitor_.width, width_, 0, 0);
+        request.y = centred_client_origin(monitor_.y, monitor_.height, height_, 0, 0);
+        request.title = window_title_from_path(executable_path());
+        window_ = create_window(display_, request, atoms_);
+        if (window_ == 0) return false;
+        watch_window_for_loss(window_);
+        XGCValues values{};
+        values.foreground = 0;  // black, for the border around a picture in a larger window
+        values.graphics_exposures = False;
+        gc_ = XCreateGC(display_, window_, GCForeground | GCGraphicsExposures, &values);
+        window_width_ = width_;
+        window_height_ = height_;
+        box_ = letterbox(window_width_, window_height_, width_, height_);
+        XMapRaised(display_, window_);
+        XFlush(display_);
+        x_fd_ = ConnectionNumber(display_);
+        return true;
+    }
+
+    void close() {
+        watch_window_for_loss(0);  // from here on, errors about the window are our own doing
+        if (display_ == nullptr) return;
+        picture_.destroy(display_);
+        if (gc_ != nullptr) XFreeGC(display_, gc_);
+        gc_ = nullptr;
+        if (window_ != 0) XDestroyWindow(display_, window_);
+        window_ = 0;
+        if (cursor_ != 0) XFreeCursor(display_, cursor_);
+        cursor_ = 0;
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
+    // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
+    void wait_for_first_frame() {
+        pollfd fd{wake_fd_, POLLIN, 0};
+        if (poll(&fd, 1, first_frame_wait_ms) > 0) drain_wake();
+    }
+
+    // What the first frame need not wait for, done just after it: still well before a person
+    // could notice.
+    void settle() {
+        picture_.use_shared_memory(display_);
+        // An arrow over the window, as a desktop program has; X's own default is a cross.
+        // (Loads libXcursor's theme.)
+        cursor_ = XCreateFontCursor(display_, XC_left_ptr);
+        if (cursor_ != 0) XDefineCursor(display_, window_, cursor_);
+        // A held key then repeats as presses alone, without a release before each.
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display_, True, &supported);
+        // Loads the keyboard's layout now rather than at the first key press.
+        num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
+        if (num_lock_mask_ == 0) num_lock_mask_ = Mod2Mask;
+        centring_deadline_ms_ = now_ms() + centring_patience_ms;
+        centre_frame();
+        XFlush(display_);
+        // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
+        // this one waits for that instead of preempting it, which saves a switch per frame.
+        // Not sooner: the start is a chain of X replies, and at each a batch thread may have to
+        // wait its turn on a busy machine.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    }
+
+    void wake() {
+        if (wake_fd_ < 0) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
+    }
+
+    void drain_wake() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+    }
+
+    // Sleeps until there is something to do: an X event, a frame the program completed (its
+    // unlock writes wake_fd_), a stop, or keys to hand over after the program held the lock.
+    // No timer otherwise: one wake a frame.
+    void wait_for_work() {
+        // Xlib may have read events while it wrote; those the socket no longer shows.
+        XFlush(display_);
+        if (XEventsQueued(display_, QueuedAlready) > 0) return;
+        std::array<pollfd, 2> fds{};
+        fds[0] = {wake_fd_, POLLIN, 0};
+        fds[1] = {x_fd_, POLLIN, 0};
+        poll(fds.data(), fds.size(), keys_waiting_ ? retry_ms : -1);
+        if ((fds[0].revents & POLLIN) != 0) drain_wake();
+    }
+
+    void handle_events() {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(event);
+        }
+    }
+
+    void handle(XEvent& event) {
+        if (picture_.note_completion(event)) return;
+        switch (event.type) {
+            case KeyPress:
+                set_held(event.xkey.keycode, true);
+                keys_.press(event.xkey, num_lock_mask_, pending_);
+                keys_waiting_ = true;
+                break;
+            case KeyRelease:
+                set_held(event.xkey.keycode, false);
+                break;
+            case FocusIn:
+            case FocusOut:
+                // Every key reads released at a change of focus; the keys down when the focus
+                // comes back arrive in the KeymapNotify that follows FocusIn.
+                held_ = {};
+                keys_.reset();
+                focused_ = event.type == FocusIn;
+                keys_waiting_ = true;
+                break;
+            case KeymapNotify:
+                if (focused_) {
+                    hold_keys_in_keymap(event.xkeymap, held_);
+                    keys_waiting_ = true;
+                }
+                break;
+            case Expose:
+                if (event.xexpose.count == 0) repaint_ = true;
+                break;
+            case ConfigureNotify:
+                resized(event.xconfigure.width, event.xconfigure.height);
+                break;
+            case MapNotify:
+                if (!focus_asked_) {
+                    // Given the keyboard when it appears, as a program started by the user.
+                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                    focus_asked_ = true;
+                }
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.window == window_) end_process_for_lost_display();
+                break;
+            case PropertyNotify:
+                if (event.xproperty.atom == atoms_.net_frame_extents) centre_frame();
+                break;
+            case ClientMessage:
+                if (event.xclient.message_type == atoms_.wm_protocols &&
+                    event.xclient.format == 32 &&
+                    static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wm_delete_window) {
+                    // The close button asks; the program decides. The window stays.
+                    queue_close_request(pending_);
+                    keys_waiting_ = true;
+                }
+                break;
+            case MappingNotify:
+                XRefreshKeyboardMapping(&event.xmapping);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void set_held(unsigned int keycode, bool down) {
+        const int set1 = set1_from_x_keycode(keycode);
+        if (set1 <= 0 || set1 >= scancode_count) return;
+        held_[static_cast<std::size_t>(set1)] = down;
+        keys_waiting_ = true;
+    }
+
+    void resized(int width, int height) {
+        if (width <= 0 || height <= 0) return;
+        if (width == window_width_ && height == window_height_) return;
+        window_width_ = width;
+        window_height_ = height;
+        box_ = letterbox(window_width_, window_height_, width_, height_);
+        repaint_ = true;
+    }
+
+    // Once the window manager reports its frame, moves the window so that the frame, title bar
+    // included, is centred on the monitor; the window was placed by its client area alone.
+    void centre_frame() {
+        if (centred_ || now_ms() > centring_deadline_ms_) return;
+        const auto extents = frame_extents(display_, window_, atoms_);
+        if (!extents) return;
+        centred_ = true;
+        const int x = centred_client_origin(monitor_.x, monitor_.width, width_, extents->left,
+                                            extents->right);
+        const int y = centred_client_origin(monitor_.y, monitor_.height, height_, extents->top,
+                                            extents->bottom);
+        // A window manager places the frame's corner where the client asks to be (ICCCM's
+        // default gravity).
+        XMoveWindow(display_, window_, x - extents->left, y - extents->top);
+    }
+
+    // Under the screen lock, when the program does not hold it: hands over the keys read and
+    // copies the rows it completed into the picture. Then shows what changed. The picture is
+    // not written while the server may still be reading it.
+    void update_screen() {
+        RowSpan rows;
+        {
+            auto guard = try_lock_for_backend(screen_);
+            if (guard.owns_lock()) {
+                while (pending_.count > 0)
+                    push_key_code(screen_.keys, pop_key_code(pending_));
+                screen_.held = held_;
+                keys_waiting_ = false;
+                if (!picture_.busy()) rows = copy_rows(take_marked_rows(screen_));
+            }
+        }
+        if (picture_.busy()) return;  // shown once the server is done with the last one
+        if (repaint_) {
+            repaint();
+        } else if (!rows.empty()) {
+            show_rows(rows);
+        }
+    }
+
+    // Copies framebuffer rows into the picture (call under the screen lock). Returns them.
+    RowSpan copy_rows(RowSpan rows) {
+        rows.first_row = std::max(rows.first_row, 0);
+        rows.last_row = std::min(rows.last_row, height_ - 1);
+        if (rows.empty()) return RowSpan{};
+        const Image& fb = screen_.framebuffer;
+        for (int y = rows.first_row; y <= rows.last_row; ++y) {
+            picture_.write(
+                0, y,
+                fb.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width),
+                width_);
+        }
+        return rows;
+    }
+
+    // The rows of the picture that the window shows, 1:1 and centred in it.
+    void show_rows(RowSpan rows) {
+        const int first = std::max(rows.first_row, box_.visible_y);
+        const int last = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
+        if (first > last || box_.visible_width <= 0) return;
+        picture_.put(display_, window_, gc_, box_.visible_x, first, box_.visible_width,
+                     last - first + 1, box_.offset_x + box_.visible_x, box_.offset_y + first);
+    }
+
+    // The whole window: black around the picture, then the picture, from the last whole frame.
+    void repaint() {
+        repaint_ = false;
+        if (!box_.fills_window) {
+            const int left = box_.offset_x + box_.visible_x;
+            const int top = box_.offset_y + box_.visible_y;
+            const int right = left + box_.visible_width;
+            const int bottom = top + box_.visible_height;
+            std::array<XRectangle, 4> border{};
+            int count = 0;
+            const auto add = [&](int x, int y, int w, int h) {
+                if (w <= 0 || h <= 0) return;
+                border[static_cast<std::size_t>(count++)] =
+                    XRectangle{static_cast<short>(x), static_cast<short>(y),
+                               static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
+            };
+            add(0, 0, window_width_, top);
+            add(0, bottom, window_width_, window_height_ - bottom);
+            add(0, top, left, bottom - top);
+            add(right, top, window_width_ - right, bottom - top);
+            if (count > 0) XFillRectangles(display_, window_, gc_, border.data(), count);
+        }
+        show_rows(RowSpan{0, height_ - 1});
+    }
+
+    Screen& screen_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
+    int x_fd_ = -1;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    GC gc_ = nullptr;
+    Cursor cursor_ = 0;
+    X11Atoms atoms_;
+    ScreenArea monitor_;
+    X11Picture picture_;
+    int width_ = 0;  // the framebuffer's size
+    int height_ = 0;
+    int window_width_ = 0;  // the window's, which a window manager may force
+    int window_height_ = 0;
+    Letterbox box_;
+    bool repaint_ = false;  // exposed or resized: the whole window is to be shown again
+    KeyTranslator keys_;
+    KeyQueue pending_;  // codes typed while the program held the lock, oldest first
+    std::array<bool, scancode_count> held_{};
+    bool keys_waiting_ = false;  // pending_ or held_ changed since they were handed over
+    bool focused_ = false;
+    bool focus_asked_ = false;
+    unsigned int num_lock_mask_ = Mod2Mask;
+    bool centred_ = false;
+    long centring_deadline_ms_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> start_x11_backend(Screen& screen) {
+    if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return nullptr;
+    auto backend = std::make_unique<X11Backend>(screen);
+    if (!backend->start()) return nullptr;
+    return backend;
+}
+
+}  // namespace gfx

@@ -1,0 +1,50 @@
+#include "gfx/x11/x11_errors.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "gfx/backend.h"
+
+namespace gfx {
+namespace {
+
+std::atomic<Window> watched_window{0};
+
+int on_io_error(Display*) {
+    end_process_for_lost_display();
+}
+
+void on_io_error_exit(Display*, void*) {
+    end_process_for_lost_display();
+}
+
+// A request about our window failing with BadWindow means another client destroyed it; any
+// other error is ignored.
+int on_error(Display*, XErrorEvent* error) {
+    const Window window = watched_window.load();
+    const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (window != 0 && about_window && error->resourceid == window) end_process_for_lost_display();
+    return 0;
+}
+
+}  // namespace
+
+void install_silent_x_error_handlers() {
+    XSetIOErrorHandler(on_io_error);
+    XSetErrorHandler(on_error);
+}
+
+void end_process_when_connection_breaks(Display* display) {
+    XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+}
+
+void watch_window_for_loss(Window window) {
+    watched_window = window;
+}
+
+void end_process_for_lost_display() {
+    _exit(display_lost_exit_status);
+}
+
+}  // namespace gfx

@@ -1,0 +1,295 @@
+// The X11 window on X servers set up for one behaviour each: centred on the primary of two
+// monitors, the exact picture with and without MIT-SHM and on screens of 15, 16 and 30 bits,
+// a German layout typing Latin-1 and composing dead keys, a key held through a change of focus.
+// Each case opens the facility's screen in this process on a private Xvfb of its own.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/facility.h"
+#include "gfx/facility_testing.h"
+#include "tests/support/eventually.h"
+#include "tests/support/helper_process.h"
+#include "tests/support/x11_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+
+constexpr auto patience = 5s;
+const char* const title = "gfx_x11_window_tests";
+
+// The facility's screen as a window on `x`, for the length of a test.
+class OpenScreen {
+  public:
+    explicit OpenScreen(x11_test::X11Session& x) {
+        setenv("DISPLAY", x.display_name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        if (!gfx::set_screen_mode(240, 160, 32, 0, 0, 0)) return;
+        window_ = x.find_window(title, patience);
+    }
+    ~OpenScreen() { gfx::testing::close_screen(); }
+    OpenScreen(const OpenScreen&) = delete;
+    OpenScreen& operator=(const OpenScreen&) = delete;
+
+    std::optional<x11_test::WindowId> window() const { return window_; }
+
+  private:
+    std::optional<x11_test::WindowId> window_;
+};
+
+// ---- Placement ----
+
+struct MonitorCase {
+    const char* name;
+    std::vector<x11_test::Monitor> monitors;
+    int expected_x;
+    int expected_y;
+};
+
+class PrimaryMonitor : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(PrimaryMonitor, TheWindowIsCentredOnIt) {
+    x11_test::ServerOptions options;
+    options.screen = "2048x768x24";
+    x11_test::X11Session x(options);
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_TRUE(x.set_monitors(GetParam().monitors)) << "no RandR 1.5 monitors";
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const auto geometry = x.geometry(*screen.window());
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->x, GetParam().expected_x);
+    EXPECT_EQ(geometry->y, GetParam().expected_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PrimaryMonitor,
+    ::testing::Values(
+        // Centred on the whole root it would be at x = 904, straddling both.
+        MonitorCase{"RightOfTwo",
+                    {{"LEFT", 0, 0, 1024, 768, false}, {"RIGHT", 1024, 0, 1024, 768, true}},
+                    1024 + (1024 - 240) / 2,
+                    (768 - 160) / 2},
+        MonitorCase{"LeftOfTwoSmallerAndLower",
+                    {{"LEFT", 0, 168, 800, 600, true}, {"RIGHT", 800, 0, 1248, 768, false}},
+                    (800 - 240) / 2,
+                    168 + (600 - 160) / 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- Pictures ----
+
+struct PictureCase {
+    const char* name;
+    const char* screen;  // Xvfb's -screen argument
+    std::vector<std::string> extra_arguments;
+    int channel_bits;  // red and blue; green may have one more (16-bit)
+    int green_bits;
+    bool shared_memory;  // whether the window presents from a shared segment
+};
+
+// A channel of 8 bits as the screen shows it and X11Session::grab reads it back: cut to the
+// screen's bits (or widened by repeating its top bits), then scaled to 0-255 again.
+std::uint32_t shown_channel(std::uint32_t value, int bits) {
+    std::uint32_t at_bits = 0;
+    if (bits <= 8) {
+        at_bits = value >> (8 - bits);
+    } else {
+        at_bits = (value << (bits - 8)) | (value >> (16 - bits));
+    }
+    return at_bits * 255 / ((1u << bits) - 1);
+}
+
+// Whether this process has a System V shared memory segment mapped.
+bool maps_shared_segment() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/SYSV") != std::string::npos) return true;
+    return false;
+}
+
+class ExactPicture : public ::testing::TestWithParam<PictureCase> {
+  protected:
+    // Waits until the window shows `frame` as this screen can; says where it does not.
+    ::testing::AssertionResult shows(x11_test::X11Session& x, x11_test::WindowId window,
+                                     const gfx::Image& frame) {
+        const PictureCase& c = GetParam();
+        std::string difference = "no grab";
+        const bool same = eventually(
+            [&] {
+                const auto grab = x.grab(window);
+                if (!grab || grab->width != 240 || grab->height != 160) return false;
+                for (int y = 0; y < 160; ++y)
+                    for (int px = 0; px < 240; ++px) {
+                        const gfx::Pixel p = frame.at(px, y);
+                        const std::uint32_t want = shown_channel(p >> 16 & 0xFF, c.channel_bits)
+                                                       << 16 |
+                                                   shown_channel(p >> 8 & 0xFF, c.green_bits) << 8 |
+                                                   shown_channel(p & 0xFF, c.channel_bits);
+                        if (grab->at(px, y) != want) {
+                            std::ostringstream out;
+                            out << "at (" << px << ", " << y << ") drawn " << std::hex << p
+                                << ", expected " << want << ", shown " << grab->at(px, y);
+                            difference = out.str();
+                            return false;
+                        }
+                    }
+                return true;
+            },
+            patience);
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << difference;
+    }
+};
+
+TEST_P(ExactPicture, EveryPixelAtTheScreensPrecision) {
+    const PictureCase& c = GetParam();
+    x11_test::ServerOptions options;
+    options.screen = c.screen;
+    options.extra_arguments = c.extra_arguments;
+    x11_test::X11Session x(options);
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window on " << c.screen;
+
+    // Every value of every channel somewhere, the top byte varying too (it is not shown).
+    gfx::Image frame = *gfx::make_image(240, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int px = 0; px < 240; ++px)
+            frame.at(px, y) = static_cast<gfx::Pixel>(
+                (static_cast<unsigned>(px * 7 + y) & 0xFFu) << 24 | (px & 0xFF) << 16 |
+                ((y * 5 + px) & 0xFF) << 8 | ((255 - px - y) & 0xFF));
+    gfx::lock_screen();
+    gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
+    gfx::unlock_screen(-1, -1);
+    EXPECT_TRUE(shows(x, *screen.window(), frame));
+
+    // Then a band of rows alone: the rest stays as it was.
+    const auto band = gfx::make_image(240, 20, 0xFF8040C0);
+    gfx::put_image(gfx::screen, 0, 70, band.get(), gfx::PutMode::opaque);
+    for (int y = 70; y < 90; ++y)
+        for (int px = 0; px < 240; ++px)
+            frame.at(px, y) = 0xFF8040C0;
+    EXPECT_TRUE(shows(x, *screen.window(), frame));
+    EXPECT_EQ(maps_shared_segment(), c.shared_memory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ExactPicture,
+    ::testing::Values(
+        PictureCase{"Depth24SharedMemory", "640x480x24", {}, 8, 8, true},
+        PictureCase{
+            "Depth24WithoutSharedMemory", "640x480x24", {"-extension", "MIT-SHM"}, 8, 8, false},
+        PictureCase{"Depth16", "640x480x16", {}, 5, 6, true},
+        PictureCase{"Depth15", "640x480x15", {}, 5, 5, true},
+        PictureCase{"Depth30", "640x480x30", {}, 10, 10, true},
+        PictureCase{
+            "Depth16WithoutSharedMemory", "640x480x16", {"-extension", "MIT-SHM"}, 5, 6, false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- Keys ----
+
+// Xvfb's keycodes are evdev's + 8.
+constexpr int keycode_shift = 50;          // left Shift
+constexpr int keycode_apostrophe = 48;     // ' on us, a-umlaut on de
+constexpr int keycode_right_of_zero = 21;  // = on us, dead acute (shifted: dead grave) on de
+constexpr int keycode_e = 26;
+constexpr int keycode_a = 38;
+constexpr int keycode_y_on_us = 29;  // z on de
+
+struct Stroke {
+    int keycode;
+    bool shifted;
+};
+
+struct LayoutCase {
+    const char* name;
+    std::vector<Stroke> strokes;
+    std::vector<std::string> codes;
+};
+
+class GermanLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(GermanLayout, TypesLatin1ThroughTheLayout) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    if (!x11_test::installed("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(x.set_keyboard_layout("de"));
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    ASSERT_TRUE(x.focus_window(*screen.window()));
+    for (const Stroke& stroke : GetParam().strokes) {
+        if (stroke.shifted) {
+            ASSERT_TRUE(x.key_down_code(keycode_shift));
+        }
+        ASSERT_TRUE(x.tap_key_code(stroke.keycode, 10ms));
+        if (stroke.shifted) {
+            ASSERT_TRUE(x.key_up_code(keycode_shift));
+        }
+    }
+    std::vector<std::string> codes;
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
+                codes.push_back(k);
+            return codes.size() >= GetParam().codes.size();
+        },
+        patience));
+    std::this_thread::sleep_for(50ms);  // nothing more may come
+    for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
+        codes.push_back(k);
+    EXPECT_EQ(codes, GetParam().codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , GermanLayout,
+    ::testing::Values(
+        LayoutCase{"AUmlaut", {{keycode_apostrophe, false}}, {"\xE4"}},
+        LayoutCase{"CapitalAUmlaut", {{keycode_apostrophe, true}}, {"\xC4"}},
+        LayoutCase{"ZWhereUsHasY", {{keycode_y_on_us, false}}, {"z"}},
+        LayoutCase{
+            "DeadAcuteThenE", {{keycode_right_of_zero, false}, {keycode_e, false}}, {"\xE9"}},
+        LayoutCase{"DeadGraveThenA", {{keycode_right_of_zero, true}, {keycode_a, false}}, {"\xE0"}},
+        // No accented z in Latin-1: the accent, then the letter.
+        LayoutCase{"DeadAcuteThenZ",
+                   {{keycode_right_of_zero, false}, {keycode_y_on_us, false}},
+                   {"\xB4", "z"}},
+        LayoutCase{"DeadAcuteTwice",
+                   {{keycode_right_of_zero, false}, {keycode_right_of_zero, false}},
+                   {"\xB4"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    ASSERT_TRUE(x.focus_window(window));
+    constexpr int left = 75;
+    ASSERT_TRUE(x.key_down("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.focus_away());
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(gfx::is_key_down(left), 0) << "held while the window is not focused";
+    // Still down when the focus comes back: held again, with no new press.
+    ASSERT_TRUE(x.focus_window(window));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.key_up("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
+}
+
+}  // namespace
