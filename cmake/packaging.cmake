@@ -23,7 +23,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the unicorn authors")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# dpkg-shlibdeps works out the libraries the program needs (SDL2's runtime package).
+# dpkg-shlibdeps works out the libraries the program needs: Xlib and its extensions,
+# libwayland-client, libxkbcommon and libdecor.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -14,10 +14,6 @@ namespace gfx {
 // terminal (delivers_keys() false).
 std::unique_ptr<Backend> start_wayland_backend(Screen& screen);
 
-// An SDL2 window, for a Wayland compositor with a seat (or a driver named in SDL_VIDEODRIVER
-// other than x11); nullptr when SDL is not the one to show it, or cannot.
-std::unique_ptr<Backend> start_sdl_backend(Screen& screen);
-
 // A window on the X display named by DISPLAY, spoken to directly; nullptr when none can be
 // opened there.
 std::unique_ptr<Backend> start_x11_backend(Screen& screen);
