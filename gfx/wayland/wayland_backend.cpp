@@ -361,6 +361,8 @@ class WaylandBackend final : public Backend {
             void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (text != MAP_FAILED) {
                 self.keys_.use_keymap(std::string_view(static_cast<const char*>(text), size));
+                // Key numbers may mean other keys now: none is taken as still held.
+                self.release_all_keys();
                 munmap(text, size);
             }
         }
@@ -387,7 +389,7 @@ class WaylandBackend final : public Backend {
         auto& self = *static_cast<WaylandBackend*>(data);
         if (!self.focused_) return;
         const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-        if (const int scancode = held_scancode(key)) {
+        if (const int scancode = self.keys_.held_scancode(key)) {
             self.held_[static_cast<std::size_t>(scancode)] = pressed;
             self.keys_changed_ = true;
         }

@@ -1,5 +1,6 @@
 #include "gfx/wayland/wayland_keyboard.h"
 
+#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdarg>
@@ -7,6 +8,7 @@
 #include "gfx/keys/evdev_keys.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
+#include "gfx/wayland/keysym_places.h"
 
 namespace gfx {
 namespace {
@@ -29,11 +31,34 @@ bool active(xkb_state* state, const char* modifier) {
     return xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
 }
 
+// The unshifted keysym of a key in the first layout, or 0.
+xkb_keysym_t first_keysym(xkb_keymap* keymap, xkb_keycode_t keycode) {
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, 0, &syms) != 1) return 0;
+    return syms[0];
+}
+
+// Whether the keymap numbers its keys as the kernel does: Escape, and the arrows, where a PC
+// keyboard has them. Every layout's keymap does; a virtual keyboard's own keymap does not.
+bool numbered_as_the_kernel(xkb_keymap* keymap) {
+    const auto at = [&](int evdev) {
+        return first_keysym(keymap, static_cast<xkb_keycode_t>(evdev) + xkb_key_offset);
+    };
+    return at(KEY_ESC) == XKB_KEY_Escape && at(KEY_UP) == XKB_KEY_Up &&
+           at(KEY_LEFT) == XKB_KEY_Left && at(KEY_RIGHT) == XKB_KEY_Right &&
+           at(KEY_DOWN) == XKB_KEY_Down;
+}
+
 }  // namespace
 
-int held_scancode(std::uint32_t evdev_key) {
+int KeymapKeys::place_of(std::uint32_t evdev_key) const {
     if (evdev_key > 0xFFFF) return 0;
-    return set1_from_usb_usage(usb_usage_from_evdev(static_cast<int>(evdev_key)));
+    if (kernel_numbering_ || keymap_ == nullptr) return static_cast<int>(evdev_key);
+    return evdev_from_keysym(first_keysym(keymap_, evdev_key + xkb_key_offset));
+}
+
+int KeymapKeys::held_scancode(std::uint32_t evdev_key) const {
+    return set1_from_usb_usage(usb_usage_from_evdev(place_of(evdev_key)));
 }
 
 KeymapKeys::KeymapKeys() {
@@ -64,6 +89,7 @@ bool KeymapKeys::use_keymap(std::string_view text) {
     keymap_ = xkb_keymap_new_from_buffer(context_, text.data(), text.size(),
                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap_ == nullptr) return false;
+    kernel_numbering_ = numbered_as_the_kernel(keymap_);
     state_ = xkb_state_new(keymap_);
     return state_ != nullptr;
 }
@@ -78,7 +104,7 @@ std::string KeymapKeys::code_for_press(std::uint32_t evdev_key) const {
     if (state_ == nullptr || evdev_key > 0xFFFF) return {};
     const xkb_keycode_t keycode = evdev_key + xkb_key_offset;
     KeyPress press;
-    press.usage = usb_usage_from_evdev(static_cast<int>(evdev_key));
+    press.usage = usb_usage_from_evdev(place_of(evdev_key));
     press.ctrl = active(state_, XKB_MOD_NAME_CTRL);
     press.alt = active(state_, XKB_MOD_NAME_ALT);
     press.num_lock = active(state_, XKB_MOD_NAME_NUM);

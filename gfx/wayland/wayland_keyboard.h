@@ -14,10 +14,6 @@ struct xkb_state;
 
 namespace gfx {
 
-// The set-1 scancode that `evdev_key` (as Wayland numbers keys) holds down in is_key_down, or 0.
-// The keypad's 8/2/4/6 answer to the arrows' codes whatever NumLock.
-int held_scancode(std::uint32_t evdev_key);
-
 class KeymapKeys {
   public:
     KeymapKeys();
@@ -34,6 +30,10 @@ class KeymapKeys {
     void set_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                        std::uint32_t group);
 
+    // The set-1 scancode that holding `evdev_key` (as Wayland numbers keys) holds down in
+    // is_key_down, or 0. The keypad's 8/2/4/6 answer to the arrows' codes whatever NumLock.
+    int held_scancode(std::uint32_t evdev_key) const;
+
     // The code a press of `evdev_key` queues now, or "" for none (a modifier, a character
     // beyond Latin-1, Alt+F4, no keymap).
     std::string code_for_press(std::uint32_t evdev_key) const;
@@ -42,9 +42,15 @@ class KeymapKeys {
     bool repeats(std::uint32_t evdev_key) const;
 
   private:
+    // The key's place on a PC keyboard as an evdev number: the number itself with a keymap
+    // numbered as the kernel numbers keys, else the place of the keysym it types (see
+    // keysym_places.h); 0 when unknown.
+    int place_of(std::uint32_t evdev_key) const;
+
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    bool kernel_numbering_ = true;
 };
 
 }  // namespace gfx

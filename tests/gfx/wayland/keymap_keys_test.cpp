@@ -151,14 +151,66 @@ struct HeldCase {
     int scancode;
 };
 
-TEST(HeldScancode, ArrowsAndTheKeypadsArrowsAnswerToTheSameCodes) {
+TEST(KeymapKeys, ArrowsAndTheKeypadsArrowsHoldTheSameScancodes) {
+    gfx::KeymapKeys keys;
+    ASSERT_TRUE(keys.use_keymap(compile("de").text));
     const HeldCase cases[] = {
-        {KEY_UP, 72},    {KEY_KP8, 72},     {KEY_DOWN, 80}, {KEY_KP2, 80},    {KEY_LEFT, 75},
-        {KEY_KP4, 75},   {KEY_RIGHT, 77},   {KEY_KP6, 77},  {KEY_ESC, 1},     {KEY_A, 30},
-        {KEY_SPACE, 57}, {KEY_RESERVED, 0}, {0x10000u, 0},  {0xFFFFFFFFu, 0},
+        {KEY_UP, 72},      {KEY_KP8, 72}, {KEY_DOWN, 80},   {KEY_KP2, 80},
+        {KEY_LEFT, 75},    {KEY_KP4, 75}, {KEY_RIGHT, 77},  {KEY_KP6, 77},
+        {KEY_ESC, 1},      {KEY_A, 30},   {KEY_SPACE, 57},  {KEY_Y, 21},  // where the de Z is
+        {KEY_RESERVED, 0}, {0x10000u, 0}, {0xFFFFFFFFu, 0},
     };
     for (const HeldCase& c : cases)
-        EXPECT_EQ(gfx::held_scancode(c.key), c.scancode) << "evdev " << c.key;
+        EXPECT_EQ(keys.held_scancode(c.key), c.scancode) << "evdev " << c.key;
+}
+
+// A keymap of a virtual keyboard's own making, as wtype sends: each keysym it types on a key
+// numbered from 1 up, so that key 1 types Right. Written as such a client writes it.
+std::string virtual_keyboard_keymap() {
+    const char* source = R"xkb(xkb_keymap {
+xkb_keycodes "(unnamed)" { minimum = 8; maximum = 14;
+  <K1> = 9; <K2> = 10; <K3> = 11; <K4> = 12; <K5> = 13; <K6> = 14; };
+xkb_types "(unnamed)" { include "complete" };
+xkb_compatibility "(unnamed)" { include "complete" };
+xkb_symbols "(unnamed)" {
+  key <K1> {[Right]}; key <K2> {[Escape]}; key <K3> {[adiaeresis]};
+  key <K4> {[KP_Up]}; key <K5> {[A]}; key <K6> {[F1]}; };
+};)xkb";
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    xkb_keymap* keymap = xkb_keymap_new_from_string(context, source, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    std::string text;
+    if (keymap != nullptr) {
+        // The compositor hands it on as it compiled it: whole, with nothing left to include.
+        char* whole = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        text = whole;
+        std::free(whole);
+        xkb_keymap_unref(keymap);
+    }
+    xkb_context_unref(context);
+    return text;
+}
+
+TEST(KeymapKeys, AVirtualKeyboardsOwnKeymapIsReadByTheKeysymsItsKeysType) {
+    gfx::KeymapKeys keys;
+    const std::string keymap = virtual_keyboard_keymap();
+    ASSERT_FALSE(keymap.empty());
+    ASSERT_TRUE(keys.use_keymap(keymap));
+    // Key 1 is Right here, not Escape: it holds Right and queues Right's code.
+    EXPECT_EQ(keys.held_scancode(1), 77);
+    EXPECT_EQ(keys.code_for_press(1), "\xFFM");
+    EXPECT_EQ(keys.held_scancode(2), 1);
+    EXPECT_EQ(keys.code_for_press(2), "\x1b");
+    // A character no PC key types unshifted holds nothing and still queues its byte.
+    EXPECT_EQ(keys.held_scancode(3), 0);
+    EXPECT_EQ(keys.code_for_press(3), "\xE4");
+    EXPECT_EQ(keys.held_scancode(4), 72);
+    EXPECT_EQ(keys.held_scancode(5), 30);
+    EXPECT_EQ(keys.code_for_press(5), "A");
+    EXPECT_EQ(keys.code_for_press(6), "\xFF;");
+    // Beyond its keys: nothing.
+    EXPECT_EQ(keys.held_scancode(30), 0);
+    EXPECT_EQ(keys.code_for_press(30), "");
 }
 
 }  // namespace
