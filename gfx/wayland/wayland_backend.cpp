@@ -334,6 +334,7 @@ class WaylandBackend final : public Backend {
         const bool has_keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
         if (has_keyboard && self.keyboard_ == nullptr) {
             self.keyboard_ = wl_seat_get_keyboard(seat);
+            self.focus_known_ = false;
             static const wl_keyboard_listener listener{on_keymap, on_enter,     on_leave,
                                                        on_key,    on_modifiers, on_repeat_info};
             if (self.keyboard_ != nullptr)
@@ -371,9 +372,10 @@ class WaylandBackend final : public Backend {
 
     static void on_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
         auto& self = *static_cast<WaylandBackend*>(data);
-        if (surface != self.surface_) return;
-        // Keys already down as the window gets the keyboard count from their next press.
-        self.focused_ = true;
+        // The picture's surface, or one of the title bar's (libdecor's), whose keys are not the
+        // program's. Keys already down count from their next press.
+        self.focused_ = surface == self.surface_;
+        self.focus_known_ = true;
         self.release_all_keys();
     }
 
@@ -387,6 +389,10 @@ class WaylandBackend final : public Backend {
     static void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                        std::uint32_t state) {
         auto& self = *static_cast<WaylandBackend*>(data);
+        // A keyboard made while the window already had the focus may get no enter (wlroots
+        // 0.15 sends none to a keyboard its client makes later): keys come only to the client
+        // with the focus, and this one has a single surface that takes keys.
+        if (!self.focus_known_) self.focused_ = self.focus_known_ = true;
         if (!self.focused_) return;
         const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
         if (const int scancode = self.keys_.held_scancode(key)) {
@@ -450,6 +456,7 @@ class WaylandBackend final : public Backend {
     KeymapKeys keys_;
     KeyRepeat repeat_;
     bool focused_ = false;
+    bool focus_known_ = false;  // an enter or leave came since the keyboard was made
     std::array<bool, scancode_count> held_{};
     bool keys_changed_ = false;
     KeyQueue pending_keys_;  // codes typed while the program held the lock, oldest first
