@@ -403,7 +403,7 @@ class WaylandBackend final : public Backend {
             self.repeat_.released(key);
             return;
         }
-        push_key_code(self.pending_keys_, self.keys_.code_for_press(key));
+        self.keys_.press(key, self.pending_keys_);
         if (self.keys_.repeats(key))
             self.repeat_.start(key);
         else
@@ -426,7 +426,7 @@ class WaylandBackend final : public Backend {
         const int due = repeat_.take_due(KeyQueue::capacity);
         if (!focused_) return;
         for (int i = 0; i < due; ++i)
-            push_key_code(pending_keys_, keys_.code_for_press(repeat_.key()));
+            keys_.press(repeat_.key(), pending_keys_);
     }
 
     Screen& screen_;

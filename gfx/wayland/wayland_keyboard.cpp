@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 
+#include "gfx/keys/dead_keys.h"
 #include "gfx/keys/evdev_keys.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
@@ -26,6 +27,13 @@ std::string latin1_code(std::uint32_t character) {
 }
 
 void discard_log(xkb_context*, xkb_log_level, const char*, va_list) {}
+
+// Keys that only change what others type (X's IsModifierKey, in xkbcommon's keysyms).
+bool is_modifier(xkb_keysym_t keysym) {
+    return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) ||
+           (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock) ||
+           keysym == XKB_KEY_Mode_switch || keysym == XKB_KEY_Num_Lock;
+}
 
 bool active(xkb_state* state, const char* modifier) {
     return xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
@@ -90,6 +98,7 @@ bool KeymapKeys::use_keymap(std::string_view text) {
                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap_ == nullptr) return false;
     kernel_numbering_ = numbered_as_the_kernel(keymap_);
+    dead_keysym_ = 0;
     state_ = xkb_state_new(keymap_);
     return state_ != nullptr;
 }
@@ -100,9 +109,22 @@ void KeymapKeys::set_modifiers(std::uint32_t depressed, std::uint32_t latched, s
     xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
 }
 
-std::string KeymapKeys::code_for_press(std::uint32_t evdev_key) const {
-    if (state_ == nullptr || evdev_key > 0xFFFF) return {};
+void KeymapKeys::press(std::uint32_t evdev_key, KeyQueue& queue) {
+    if (state_ == nullptr || evdev_key > 0xFFFF) return;
     const xkb_keycode_t keycode = evdev_key + xkb_key_offset;
+    const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state_, keycode);
+    // Shift and the like type nothing, and leave a dead key waiting for its letter.
+    if (is_modifier(keysym)) return;
+    if (is_dead_keysym(keysym)) {
+        // The same dead key twice types its accent; another replaces the one waiting.
+        if (dead_keysym_ == keysym) {
+            push_key_code(queue, latin1_code(static_cast<std::uint32_t>(dead_key_accent(keysym))));
+            dead_keysym_ = 0;
+        } else {
+            dead_keysym_ = keysym;
+        }
+        return;
+    }
     KeyPress press;
     press.usage = usb_usage_from_evdev(place_of(evdev_key));
     press.ctrl = active(state_, XKB_MOD_NAME_CTRL);
@@ -116,9 +138,24 @@ std::string KeymapKeys::code_for_press(std::uint32_t evdev_key) const {
         if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1)
             press.symbol = xkb_keysym_to_utf32(syms[0]);
     }
-    std::string code = code_for_key_press(press);
-    if (!code.empty() || (press.ctrl && !press.alt)) return code;
-    return latin1_code(xkb_state_key_get_utf32(state_, keycode));
+    const std::string code = code_for_key_press(press);
+    const std::uint32_t dead = dead_keysym_;
+    dead_keysym_ = 0;
+    if (!code.empty() || (press.ctrl && !press.alt)) {
+        push_key_code(queue, code);
+        return;
+    }
+    const std::string character = latin1_code(xkb_state_key_get_utf32(state_, keycode));
+    if (character.empty()) return;
+    if (dead != 0) {
+        const auto base = static_cast<unsigned char>(character[0]);
+        if (const int composed = compose_dead_key(dead, base)) {
+            push_key_code(queue, latin1_code(static_cast<std::uint32_t>(composed)));
+            return;
+        }
+        push_key_code(queue, latin1_code(static_cast<std::uint32_t>(dead_key_accent(dead))));
+    }
+    push_key_code(queue, character);
 }
 
 bool KeymapKeys::repeats(std::uint32_t evdev_key) const {

@@ -47,6 +47,17 @@ CompiledKeymap compile(const char* layout) {
     return out;
 }
 
+// Everything one press queues, the codes one after another.
+std::string codes(gfx::KeymapKeys& keys, std::uint32_t key) {
+    gfx::KeyQueue queue;
+    keys.press(key, queue);
+    std::string all;
+    for (std::string code = gfx::pop_key_code(queue); !code.empty();
+         code = gfx::pop_key_code(queue))
+        all += code;
+    return all;
+}
+
 struct PressCase {
     const char* name;
     const char* layout;
@@ -108,7 +119,7 @@ TEST_P(KeymapPress, QueuesTheCodeOfThePress) {
     gfx::KeymapKeys keys;
     ASSERT_TRUE(keys.use_keymap(keymap.text));
     keys.set_modifiers(held_mask(keymap, c.held), 0, c.num_lock ? keymap.num_lock : 0, 0);
-    EXPECT_EQ(keys.code_for_press(c.key), c.code);
+    EXPECT_EQ(codes(keys, c.key), c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeymapPress, ::testing::ValuesIn(press_cases),
@@ -118,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(, KeymapPress, ::testing::ValuesIn(press_cases),
 
 TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
     gfx::KeymapKeys keys;
-    EXPECT_EQ(keys.code_for_press(KEY_A), "");
+    EXPECT_EQ(codes(keys, KEY_A), "");
     EXPECT_FALSE(keys.use_keymap(""));
     EXPECT_FALSE(keys.use_keymap(std::string("\0\0", 2)));
     EXPECT_FALSE(keys.use_keymap("xkb_keymap { this is not a keymap"));
@@ -128,12 +139,41 @@ TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
     std::string cut = us.text;
     cut[cut.size() / 2] = '\0';
     EXPECT_FALSE(keys.use_keymap(cut));
-    EXPECT_EQ(keys.code_for_press(KEY_A), "");
+    EXPECT_EQ(codes(keys, KEY_A), "");
     // A good keymap after a bad one works; keys beyond any keymap queue nothing.
     ASSERT_TRUE(keys.use_keymap(us.text));
-    EXPECT_EQ(keys.code_for_press(KEY_A), "a");
-    EXPECT_EQ(keys.code_for_press(0xFFFFFFFFu), "");
-    EXPECT_EQ(keys.code_for_press(0x10000u), "");
+    EXPECT_EQ(codes(keys, KEY_A), "a");
+    EXPECT_EQ(codes(keys, 0xFFFFFFFFu), "");
+    EXPECT_EQ(codes(keys, 0x10000u), "");
+}
+
+TEST(KeymapKeys, DeadAccentsComposeWithTheNextKeyAsOnX11) {
+    gfx::KeymapKeys keys;
+    const CompiledKeymap de = compile("de");
+    ASSERT_TRUE(keys.use_keymap(de.text));
+    // de: the key left of Backspace is dead_acute, Shift on it dead_grave; the key left of 1
+    // is dead_circumflex.
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "");
+    EXPECT_EQ(codes(keys, KEY_E), "\xE9");  // é
+    EXPECT_EQ(codes(keys, KEY_GRAVE), "");
+    EXPECT_EQ(codes(keys, KEY_A), "\xE2");  // â
+    // No such letter in Latin-1: the accent, then the letter.
+    EXPECT_EQ(codes(keys, KEY_GRAVE), "");
+    EXPECT_EQ(codes(keys, KEY_X), "^x");
+    // Twice: the accent itself. With a space: the accent alone too.
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "");
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "\xB4");
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "");
+    EXPECT_EQ(codes(keys, KEY_SPACE), "\xB4");
+    // A modifier in between leaves the accent waiting; a key without a character drops it.
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "");
+    keys.set_modifiers(de.shift, 0, 0, 0);
+    EXPECT_EQ(codes(keys, KEY_LEFTSHIFT), "");
+    EXPECT_EQ(codes(keys, KEY_E), "\xC9");  // É
+    keys.set_modifiers(0, 0, 0, 0);
+    EXPECT_EQ(codes(keys, KEY_EQUAL), "");
+    EXPECT_EQ(codes(keys, KEY_UP), "\xFFH");
+    EXPECT_EQ(codes(keys, KEY_E), "e");
 }
 
 TEST(KeymapKeys, LettersRepeatAndModifiersDoNot) {
@@ -198,19 +238,19 @@ TEST(KeymapKeys, AVirtualKeyboardsOwnKeymapIsReadByTheKeysymsItsKeysType) {
     ASSERT_TRUE(keys.use_keymap(keymap));
     // Key 1 is Right here, not Escape: it holds Right and queues Right's code.
     EXPECT_EQ(keys.held_scancode(1), 77);
-    EXPECT_EQ(keys.code_for_press(1), "\xFFM");
+    EXPECT_EQ(codes(keys, 1), "\xFFM");
     EXPECT_EQ(keys.held_scancode(2), 1);
-    EXPECT_EQ(keys.code_for_press(2), "\x1b");
+    EXPECT_EQ(codes(keys, 2), "\x1b");
     // A character no PC key types unshifted holds nothing and still queues its byte.
     EXPECT_EQ(keys.held_scancode(3), 0);
-    EXPECT_EQ(keys.code_for_press(3), "\xE4");
+    EXPECT_EQ(codes(keys, 3), "\xE4");
     EXPECT_EQ(keys.held_scancode(4), 72);
     EXPECT_EQ(keys.held_scancode(5), 30);
-    EXPECT_EQ(keys.code_for_press(5), "A");
-    EXPECT_EQ(keys.code_for_press(6), "\xFF;");
+    EXPECT_EQ(codes(keys, 5), "A");
+    EXPECT_EQ(codes(keys, 6), "\xFF;");
     // Beyond its keys: nothing.
     EXPECT_EQ(keys.held_scancode(30), 0);
-    EXPECT_EQ(keys.code_for_press(30), "");
+    EXPECT_EQ(codes(keys, 30), "");
 }
 
 }  // namespace
