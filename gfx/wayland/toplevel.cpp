@@ -10,6 +10,29 @@
 #include "gfx/wayland/xdg-shell-client-protocol.h"
 #include "gfx/window/quiet_stderr.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GFX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GFX_LEAK_CHECKED 1
+#endif
+
+#ifdef GFX_LEAK_CHECKED
+// libdecor's title bar plugin draws its text through fontconfig, whose configuration stays
+// loaded until FcFini, which neither libdecor nor its plugin calls. That memory is
+// fontconfig's own, once per process; the leak checker is told so here, where libdecor is
+// brought in, so that every program linking the facility can run under it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+// Without this the checker lists the suppression it used on stderr, which must stay silent.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace gfx {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "gfx/window/window_backends.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -98,6 +100,10 @@ class WaylandBackend final : public Backend {
         ready.set_value(true);
         wait_for_first_frame();
         cycle();
+        // Woken by the program's unlock just before it sleeps itself: as a batch thread this one
+        // waits for that instead of preempting it. Not sooner: the start is a chain of replies.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         while (!stop_) {
             wait_for_events();
             cycle();

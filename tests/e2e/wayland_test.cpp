@@ -40,10 +40,6 @@ e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
                                   std::optional<std::string> stdin_bytes) {
     auto env = weston.client_env();
     env["LIBDECOR_PLUGIN_DIR"] = (dir.path() / "no-plugins").string();
-    // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave memory
-    // behind at exit in libraries unloaded by then, which a suppression cannot name. The leak
-    // check stays on for every X11 and terminal run.
-    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
     std::filesystem::create_directory(dir.path() / "no-plugins");
     return e2e::ProgramOptions{UNICORN_EXECUTABLE,
                                dir.path(),
@@ -171,7 +167,6 @@ TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZe
     // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
     // which is where a crash on a seatless compositor would have come.
     e2e::ProgramOptions options = on_compositor(dir, weston, "\x1b");
-    options.set_env.erase("ASAN_OPTIONS");  // no window here: the leak check applies
     if (GetParam().video_driver != nullptr)
         options.set_env["SDL_VIDEODRIVER"] = GetParam().video_driver;
     e2e::ProgramProcess program(options);

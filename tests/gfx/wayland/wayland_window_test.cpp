@@ -57,13 +57,7 @@ class ProbeOnWeston : public ::testing::Test {
         // it cannot hide a corner of the picture.
         ASSERT_TRUE(x.move_pointer(0, 0));
         ASSERT_TRUE(x.move_pointer(1279, 799));
-        // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave
-        // memory behind at exit in libraries unloaded by then, which a suppression cannot name.
-        // The leak check stays on for the X11 and terminal tests.
-        probe::Options options{
-            probe::Input::dev_null,
-            {{"PROBE_FRAME_MS", "18"}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}},
-            {}};
+        probe::Options options{probe::Input::dev_null, {{"PROBE_FRAME_MS", "18"}}, {}};
         for (const auto& [name, value] : weston->client_env())
             options.set_env.emplace_back(name, value);
         p = std::make_unique<probe::ProbeProcess>(options);
