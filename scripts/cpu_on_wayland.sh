@@ -98,7 +98,8 @@ for round in $(seq "$rounds"); do
         ns1=$(run_ns "$program"); t1=$(date +%s%N)
         rss=$(rss_kb "$program")
         threads=$(ls /proc/"$program"/task | wc -l)
-        kill "$program"; wait "$program" 2>/dev/null || true
+        # SIGKILL: SDL turns SIGTERM into a quit event, which the plain loop ignores.
+        kill -KILL "$program"; wait "$program" 2>/dev/null || true
         program=""
         cpu=$(awk -v a="$ns0" -v b="$ns1" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.3f", (b - a) / (e - s) * 100 }')
         cpus[$name]+="$cpu "

@@ -156,13 +156,7 @@ class WaylandBackend final : public Backend {
         repeat_.stop();
         if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
         frame_callback_ = nullptr;
-        if (keyboard_ != nullptr) {
-            if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-                wl_keyboard_release(keyboard_);
-            else
-                wl_keyboard_destroy(keyboard_);
-        }
-        keyboard_ = nullptr;
+        release_keyboard();
         toplevel_.reset();
         buffers_.reset();
         if (surface_ != nullptr) wl_surface_destroy(surface_);
@@ -173,6 +167,15 @@ class WaylandBackend final : public Backend {
             wl_display_disconnect(display_);
         }
         display_ = nullptr;
+    }
+
+    void release_keyboard() {
+        if (keyboard_ == nullptr) return;
+        if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+            wl_keyboard_release(keyboard_);
+        else
+            wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
     }
 
     void wake() {
@@ -235,6 +238,11 @@ class WaylandBackend final : public Backend {
         }
         if (window.resized) prepare_size(window);
         retry_ = !take_frame_and_publish_keys(window);
+        // The program held the lock before anything was shown: the window shows black, as its
+        // screen starts, rather than nothing until the program lets go.
+        if (retry_ && !shown_once_ && ready_ < 0)
+            ready_ = buffers_->free_buffer(window_width_, window_height_,
+                                           RowSpan{0, picture_height_ - 1});
         if (ready_ >= 0 && frame_callback_ == nullptr) commit(window);
         if (wl_display_flush(display_) < 0 && errno != EAGAIN) display_lost();
     }
@@ -322,6 +330,7 @@ class WaylandBackend final : public Backend {
             wl_callback_add_listener(frame_callback_, &frame_listener, this);
         wl_surface_commit(surface_);
         buffers_->attached(ready_);
+        shown_once_ = true;
         ready_ = -1;
         damage_ = RowSpan{};
         resend_whole_ = false;
@@ -347,8 +356,7 @@ class WaylandBackend final : public Backend {
                 wl_keyboard_add_listener(self.keyboard_, &listener, &self);
         } else if (!has_keyboard && self.keyboard_ != nullptr) {
             // The keyboard went away: what it held is released.
-            wl_keyboard_destroy(self.keyboard_);
-            self.keyboard_ = nullptr;
+            self.release_keyboard();
             self.release_all_keys();
         }
     }
@@ -456,6 +464,7 @@ class WaylandBackend final : public Backend {
     int ready_ = -1;            // the buffer holding the newest frame, not yet committed
     RowSpan damage_;            // picture rows changed since the last commit
     bool resend_whole_ = true;  // a new size: the whole buffer is damaged
+    bool shown_once_ = false;   // a buffer was committed
 
     wl_keyboard* keyboard_ = nullptr;
     std::atomic<bool> has_keyboard_{false};
