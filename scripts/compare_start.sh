@@ -3,10 +3,11 @@
 # ordinary SDL2 thread): from spawning each process to the first whole, correct frame in its
 # window, in alternating starts under one private Xvfb (tests/e2e/first_frame_probe). Prints
 # each round's medians, min, max and middle half, and the ratio ours / plain (<= 1: ours first).
-#   bash scripts/compare_start.sh [starts] [rounds] [build folder]
+#   bash scripts/compare_start.sh [starts] [rounds] [build folder] [weston]
 # starts        starts of each program per round (default 20)
 # rounds        rounds of those, one after another, to see the noise (default 2)
 # build folder  a configured build with tests (default build/release)
+# weston        on weston nested in that Xvfb instead, both programs as Wayland clients
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 starts="${1:-20}"
@@ -18,4 +19,9 @@ programs=("$build/app/unicorn" "$build/bench/plain_sdl_loop")
 for exe in "$probe" "${programs[@]}"; do
     [ -x "$exe" ] || { echo "build $exe first (cmake --build --preset release)"; exit 1; }
 done
-exec "$probe" --rounds="$rounds" "$starts" "${programs[@]}"
+on_weston=()
+if [ "${4:-}" = weston ]; then
+    bash "$root/scripts/deps.sh" weston
+    on_weston=(--weston)
+fi
+exec "$probe" --rounds="$rounds" "${on_weston[@]}" "$starts" "${programs[@]}"

@@ -29,8 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int picture_width = 240, picture_height = 160;
-
 using test_support::eventually;
 
 // The program's environment on the compositor: no X display, and libdecor pointed at an empty
@@ -46,26 +44,6 @@ e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
                                env,
                                {"DISPLAY", "SDL_VIDEODRIVER"},
                                std::move(stdin_bytes)};
-}
-
-// The frame the compositor's black output shows: the picture's top row is one with at least a
-// picture's width of lit pixels, starting at its left edge. A title bar above it passes that
-// test too, so each such row is tried until one holds a whole frame.
-std::optional<e2e::ShownFrame> find_frame(const e2e::Art& art,
-                                          const x11_test::WindowPixels& output) {
-    for (int y = 0; y + picture_height <= output.height; ++y) {
-        int lit = 0, first = -1;
-        for (int x = 0; x < output.width; ++x) {
-            if (output.at(x, y) == 0) continue;
-            ++lit;
-            if (first < 0) first = x;
-        }
-        if (lit < picture_width) continue;
-        const auto frame =
-            e2e::identify_frame(art, e2e::crop(output, first, y, picture_width, picture_height));
-        if (frame) return frame;
-    }
-    return std::nullopt;
 }
 
 class OnNestedWeston : public ::testing::Test {
@@ -99,7 +77,7 @@ class OnNestedWeston : public ::testing::Test {
     std::optional<e2e::ShownFrame> shown() {
         last_grab = x.grab(output);
         if (!last_grab) return std::nullopt;
-        return find_frame(art, *last_grab);
+        return e2e::find_frame_on_black(art, *last_grab);
     }
 
     void hold(const char* keysym, std::chrono::milliseconds how_long) {
