@@ -30,9 +30,10 @@ class Backend {
 inline constexpr int display_lost_exit_status = EX_UNAVAILABLE;
 
 // A window showing screen.framebuffer, with the held keys and key queue fed from it.
-// nullptr when no display can be opened. Returns once the window is open, so that the program
-// draws while its first frame is made ready. Should the display be lost later, the process ends
-// with display_lost_exit_status.
+// nullptr when no display can be opened. Returns as soon as the display is known to be usable
+// (on X11, once it is open; the window is made meanwhile), so that the program draws while its
+// first frame is made ready. Should the display be lost later, the process ends with
+// display_lost_exit_status.
 std::unique_ptr<Backend> start_window_backend(Screen& screen);
 
 // Keys from the terminal (standard input) for when there is no window. Never fails: with

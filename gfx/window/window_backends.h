@@ -14,8 +14,8 @@ namespace gfx {
 // terminal (delivers_keys() false).
 std::unique_ptr<Backend> start_wayland_backend(Screen& screen);
 
-// A window on the X display named by DISPLAY, spoken to directly; nullptr when none can be
-// opened there.
+// A window on the X display named by DISPLAY, spoken to directly; nullptr when the display
+// cannot be opened. Returns once it is: the window appears while the program draws.
 std::unique_ptr<Backend> start_x11_backend(Screen& screen);
 
 }  // namespace gfx

@@ -93,19 +93,21 @@ class X11Backend final : public Backend {
         // A write to a connection the server closed then fails with EPIPE, which Xlib's I/O
         // error path turns into the lost display's exit, instead of killing the process.
         block_sigpipe_on_this_thread();
-        if (!open()) {
+        if (!connect()) {
             close();
             ready.set_value(false);
             return;
         }
-        // The window is there: the program can draw while the first frame is made ready.
+        // The display is there: the program loads and draws its first frame while the window
+        // is made (each of those round trips to the server is hidden behind its work).
         ready.set_value(true);
+        open_window();
         wait_for_first_frame();
         update_screen();
         XFlush(display_);
         settle();
         while (!stop_) {
-            handle_events();
+            if (x_readable_ || XEventsQueued(display_, QueuedAlready) > 0) handle_events();
             if (stop_) break;
             update_screen();
             wait_for_work();
@@ -113,7 +115,9 @@ class X11Backend final : public Backend {
         close();
     }
 
-    bool open() {
+    // The connection, and a picture in the screen's format. False when the display cannot be
+    // opened or its default visual is not one the picture can be written in.
+    bool connect() {
         install_silent_x_error_handlers();
         {
             // libxcb writes a refusing server's reason to stderr itself.
@@ -130,18 +134,24 @@ class X11Backend final : public Backend {
         width_ = fb.width;
         height_ = fb.height;
         if (!picture_.create(display_, visual, depth, width_, height_)) return false;
+        x_fd_ = ConnectionNumber(display_);
+        return true;
+    }
+
+    // The window, centred on the primary monitor, mapped.
+    void open_window() {
+        const int screen = DefaultScreen(display_);
         atoms_ = intern_atoms(display_);
         monitor_ = primary_monitor_area(display_, screen);
         WindowRequest request;
-        request.visual = visual;
-        request.depth = depth;
+        request.visual = DefaultVisual(display_, screen);
+        request.depth = DefaultDepth(display_, screen);
         request.width = width_;
         request.height = height_;
         request.x = centred_client_origin(monitor_.x, monitor_.width, width_, 0, 0);
         request.y = centred_client_origin(monitor_.y, monitor_.height, height_, 0, 0);
         request.title = window_title_from_path(executable_path());
         window_ = create_window(display_, request, atoms_);
-        if (window_ == 0) return false;
         watch_window_for_loss(window_);
         XGCValues values{};
         values.foreground = 0;  // black, for the border around a picture in a larger window
@@ -152,8 +162,6 @@ class X11Backend final : public Backend {
         box_ = letterbox(window_width_, window_height_, width_, height_);
         XMapRaised(display_, window_);
         XFlush(display_);
-        x_fd_ = ConnectionNumber(display_);
-        return true;
     }
 
     void close() {
@@ -216,19 +224,28 @@ class X11Backend final : public Backend {
     // Sleeps until there is something to do: an X event, a frame the program completed (its
     // unlock writes wake_fd_), a stop, or keys to hand over after the program held the lock.
     // No timer otherwise: one wake a frame.
+    // Each wake reads the socket only when it has something: the syscalls of a wake are most
+    // of the thread's cost.
     void wait_for_work() {
-        // Xlib may have read events while it wrote; those the socket no longer shows.
-        XFlush(display_);
+        if (requests_waiting_) {
+            // Also reads what has arrived: Xlib queues it where the socket no longer shows it.
+            XFlush(display_);
+            requests_waiting_ = false;
+        }
+        x_readable_ = false;
         if (XEventsQueued(display_, QueuedAlready) > 0) return;
         std::array<pollfd, 2> fds{};
         fds[0] = {wake_fd_, POLLIN, 0};
         fds[1] = {x_fd_, POLLIN, 0};
         poll(fds.data(), fds.size(), keys_waiting_ ? retry_ms : -1);
         if ((fds[0].revents & POLLIN) != 0) drain_wake();
+        // A closed connection too: reading it then ends the process as a lost display.
+        x_readable_ = fds[1].revents != 0;
     }
 
     void handle_events() {
-        while (XPending(display_) > 0) {
+        XEventsQueued(display_, QueuedAfterReading);
+        while (XEventsQueued(display_, QueuedAlready) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             handle(event);
@@ -272,6 +289,7 @@ class X11Backend final : public Backend {
                     // Given the keyboard when it appears, as a program started by the user.
                     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
                     focus_asked_ = true;
+                    requests_waiting_ = true;
                 }
                 break;
             case DestroyNotify:
@@ -327,6 +345,7 @@ class X11Backend final : public Backend {
         // A window manager places the frame's corner where the client asks to be (ICCCM's
         // default gravity).
         XMoveWindow(display_, window_, x - extents->left, y - extents->top);
+        requests_waiting_ = true;
     }
 
     // Under the screen lock, when the program does not hold it: hands over the keys read and
@@ -347,8 +366,10 @@ class X11Backend final : public Backend {
         if (picture_.busy()) return;  // shown once the server is done with the last one
         if (repaint_) {
             repaint();
+            requests_waiting_ = true;
         } else if (!rows.empty()) {
             show_rows(rows);
+            requests_waiting_ = true;
         }
     }
 
@@ -424,6 +445,8 @@ class X11Backend final : public Backend {
     std::array<bool, scancode_count> held_{};
     bool keys_waiting_ = false;  // pending_ or held_ changed since they were handed over
     bool focused_ = false;
+    bool x_readable_ = true;         // the socket had data at the last wake (at first: look)
+    bool requests_waiting_ = false;  // requests made since the last flush
     bool focus_asked_ = false;
     unsigned int num_lock_mask_ = Mod2Mask;
     bool centred_ = false;

@@ -72,7 +72,6 @@ Window create_window(Display* display, const WindowRequest& request, const X11At
         display, root, request.x, request.y, static_cast<unsigned int>(request.width),
         static_cast<unsigned int>(request.height), 0, request.depth, InputOutput, request.visual,
         CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-    if (window == 0) return 0;
 
     set_text_property(display, window, XA_WM_NAME, XA_STRING, request.title);
     set_text_property(display, window, atoms.net_wm_name, atoms.utf8_string, request.title);

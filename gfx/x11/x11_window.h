@@ -43,7 +43,7 @@ struct WindowRequest {
 };
 
 // A window of a fixed size, black until something is drawn, selecting the events the backend
-// handles; not yet mapped. 0 on failure.
+// handles; not yet mapped.
 Window create_window(Display* display, const WindowRequest& request, const X11Atoms& atoms);
 
 struct FrameExtents {

@@ -585,6 +585,25 @@ bool X11Session::window_manager_running() {
     return running;
 }
 
+bool X11Session::cover(WindowId window, std::chrono::milliseconds how_long) {
+    State& s = *state_;
+    const auto place = geometry(window);
+    if (!place) return false;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // no window manager moves or frames it
+    attributes.background_pixel = WhitePixel(s.display, DefaultScreen(s.display));
+    const Window cover = XCreateWindow(
+        s.display, DefaultRootWindow(s.display), place->x, place->y,
+        static_cast<unsigned int>(place->width), static_cast<unsigned int>(place->height), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(s.display, cover);
+    XSync(s.display, False);
+    std::this_thread::sleep_for(how_long);
+    XDestroyWindow(s.display, cover);
+    XSync(s.display, False);
+    return true;
+}
+
 bool X11Session::set_monitors(const std::vector<Monitor>& monitors) {
     State& s = *state_;
     if (s.display == nullptr) return false;

@@ -174,6 +174,10 @@ class X11Session {
     // Moves the pointer to (x, y) and clicks the first button there (XTEST).
     bool click(int x, int y);
 
+    // Lays a white window over `window` for `how_long`, then takes it away: what the screen
+    // showed there is gone (Xvfb keeps no backing store), so the window must paint it again.
+    bool cover(WindowId window, std::chrono::milliseconds how_long);
+
     // Sets RandR monitors on the screen (each one over no output, like `xrandr --setmonitor
     // NAME geometry none`). False when the server lacks RandR 1.5.
     bool set_monitors(const std::vector<Monitor>& monitors);

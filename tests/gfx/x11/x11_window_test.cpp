@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -58,6 +59,11 @@ struct MonitorCase {
     int expected_y;
 };
 
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrimaryMonitor : public ::testing::TestWithParam<MonitorCase> {};
 
 TEST_P(PrimaryMonitor, TheWindowIsCentredOnIt) {
@@ -98,6 +104,11 @@ struct PictureCase {
     int green_bits;
     bool shared_memory;  // whether the window presents from a shared segment
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A channel of 8 bits as the screen shows it and X11Session::grab reads it back: cut to the
 // screen's bits (or widened by repeating its top bits), then scaled to 0-255 again.
@@ -167,10 +178,11 @@ TEST_P(ExactPicture, EveryPixelAtTheScreensPrecision) {
     // Every value of every channel somewhere, the top byte varying too (it is not shown).
     gfx::Image frame = *gfx::make_image(240, 160);
     for (int y = 0; y < 160; ++y)
-        for (int px = 0; px < 240; ++px)
-            frame.at(px, y) = static_cast<gfx::Pixel>(
-                (static_cast<unsigned>(px * 7 + y) & 0xFFu) << 24 | (px & 0xFF) << 16 |
-                ((y * 5 + px) & 0xFF) << 8 | ((255 - px - y) & 0xFF));
+        for (int px = 0; px < 240; ++px) {
+            const auto byte = [](int value) { return static_cast<gfx::Pixel>(value & 0xFF); };
+            frame.at(px, y) = byte(px * 7 + y) << 24 | byte(px + y) << 16 | byte(y * 5 + px) << 8 |
+                              byte(255 - px - y);
+        }
     gfx::lock_screen();
     gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
     gfx::unlock_screen(-1, -1);
@@ -199,6 +211,36 @@ INSTANTIATE_TEST_SUITE_P(
             "Depth16WithoutSharedMemory", "640x480x16", {"-extension", "MIT-SHM"}, 5, 6, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(Exposed, TheWindowShowsTheLastFrameAgainWhileTheProgramHoldsTheLock) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    gfx::Image frame = *gfx::make_image(240, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int px = 0; px < 240; ++px)
+            frame.at(px, y) = 0xFF000040 | static_cast<gfx::Pixel>(px << 16 | y << 8);
+    gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
+    const auto shows_frame = [&] {
+        const auto grab = x.grab(window);
+        if (!grab || grab->width != 240 || grab->height != 160) return false;
+        for (int y = 0; y < 160; ++y)
+            for (int px = 0; px < 240; ++px)
+                if (grab->at(px, y) != (frame.at(px, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(shows_frame, patience));
+    // Held by the program, the framebuffer cannot be read: the repaint comes from the window's
+    // own copy of the last frame.
+    gfx::lock_screen();
+    const bool covered = x.cover(window, 50ms);
+    const bool shown_again = eventually(shows_frame, patience);
+    gfx::unlock_screen(0, -1);
+    ASSERT_TRUE(covered);
+    EXPECT_TRUE(shown_again) << "the covered part stayed white or black";
+}
+
 // ---- Keys ----
 
 // Xvfb's keycodes are evdev's + 8.
@@ -219,6 +261,11 @@ struct LayoutCase {
     std::vector<Stroke> strokes;
     std::vector<std::string> codes;
 };
+
+// Printed as its name, so that test listings (and CTest's test names) stay readable and stable.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GermanLayout : public ::testing::TestWithParam<LayoutCase> {};
 
