@@ -85,9 +85,13 @@ int run(SDL_Window* window) {
 }  // namespace
 
 int main() {
-    // The same window path as the program's: SDL's software framebuffer, not OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    // X11's software framebuffer where there is one; Wayland has none, so there SDL backs the
+    // window surface with its renderer, as an ordinary SDL program on Wayland gets it. Read
+    // when the window surface is first made.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
     SDL_Window* window =
         SDL_CreateWindow("plain_sdl_loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          screen_width, screen_height, SDL_WINDOW_SHOWN);

@@ -23,9 +23,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the unicorn authors")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# dpkg-shlibdeps works out the libraries the program links (libc, Xlib, libwayland-client);
-# SDL2, which it loads itself for Wayland windows, is named here.
+# dpkg-shlibdeps works out the libraries the program needs: Xlib and its extensions,
+# libwayland-client, libxkbcommon and libdecor.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 
 include(CPack)

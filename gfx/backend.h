@@ -15,7 +15,7 @@ namespace gfx {
 class Backend {
   public:
     virtual ~Backend() = default;
-    // False for a window nobody can see or type into (SDL's dummy and offscreen drivers): the
+    // False for a window nobody can type into (a Wayland compositor without a keyboard): the
     // keys then come from the terminal, as without a window.
     virtual bool delivers_keys() const { return true; }
     // For a backend that could get no thread of its own: reads its input on the caller's

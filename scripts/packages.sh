@@ -1,15 +1,21 @@
 # Debian packages, by what needs them. Sourced by the other scripts.
 # shellcheck disable=SC2034
-# The X11 window backend speaks Xlib with MIT-SHM (Xext) and RandR; the Wayland one is SDL2
-# beside libwayland-client.
-build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libxrandr-dev
-    libwayland-dev)
+# The X11 window backend speaks Xlib with MIT-SHM (Xext) and RandR; the Wayland one speaks
+# libwayland-client (its protocols generated from wayland-protocols), reads the compositor's
+# keymap with xkbcommon and draws a title bar with libdecor where the compositor draws none.
+build_packages=(g++ cmake ninja-build pkg-config libx11-dev libxext-dev libxrandr-dev
+    libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev)
 test_packages=(libgtest-dev libbenchmark-dev clang-format xvfb xauth libxtst-dev)
+# The benchmarks compare the program with a plain SDL2 loop, and the blits with SDL's.
+test_packages+=(libsdl2-dev)
 # The keyboard layout test switches layouts with setxkbmap.
 test_packages+=(x11-xkb-utils)
 # Install tests: the desktop entry's check, building and inspecting the .deb, decoding PNG.
 test_packages+=(desktop-file-utils dpkg-dev file imagemagick)
 # A real window manager and Wayland compositor, and Wayland's window decorations.
 test_packages+=(icewm weston libdecor-0-plugin-1-cairo)
+# A tiling Wayland compositor run headless, typing through its virtual keyboard and grabbing
+# its output.
+test_packages+=(sway wtype grim)
 # The tests read the cursor a window shows through XFixes.
 test_packages+=(libxfixes-dev)

@@ -10,8 +10,8 @@
 namespace gfx {
 
 struct KeyPress {
-    int usage = 0;        // USB HID keyboard usage of the key (an SDL scancode)
-    char32_t symbol = 0;  // the character the layout puts on the key (an SDL keycode), or 0
+    int usage = 0;        // USB HID keyboard usage of the key
+    char32_t symbol = 0;  // the character the layout puts on the key, unshifted, or 0
     bool ctrl = false;
     bool alt = false;
     bool num_lock = false;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The PC set-1 scancode of a key, from its USB HID keyboard usage (usage page 7). SDL's
-// scancodes are these usages, so the window backend looks its keys up here; is_key_down speaks
-// set-1 because that is what the facility's programs were written against.
+// The PC set-1 scancode of a key, from its USB HID keyboard usage (usage page 7). The window
+// backends map their key numbers (evdev's) to these usages and look them up here; is_key_down
+// speaks set-1 because that is what the facility's programs were written against.
 
 namespace gfx {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Standard error pointed at /dev/null for a scope. The libraries under SDL write to it
-// themselves while they connect and set up (libX11's "Authorization required", libwayland on
-// a missing XDG_RUNTIME_DIR, libdecor without plugins); the program prints nothing.
+// Standard error pointed at /dev/null for a scope. Libraries the window backends call write to
+// it themselves while they connect and set up, with no way to be told otherwise (libX11's
+// "Authorization required", libdecor without plugins); the program prints nothing.
 // Only around those calls: outside them stderr is left alone, so a sanitizer's report of a
 // real fault still gets out.
 

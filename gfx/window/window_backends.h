@@ -8,9 +8,11 @@
 
 namespace gfx {
 
-// An SDL2 window, for a Wayland compositor with a seat (or a driver named in SDL_VIDEODRIVER
-// other than x11); nullptr when SDL is not the one to show it, or cannot.
-std::unique_ptr<Backend> start_sdl_backend(Screen& screen);
+// A window on the session's Wayland compositor, spoken to directly; nullptr when
+// WAYLAND_DISPLAY names no socket, the compositor does not answer, or no window can be made
+// there. A compositor without a keyboard still shows the window; its keys then come from the
+// terminal (delivers_keys() false).
+std::unique_ptr<Backend> start_wayland_backend(Screen& screen);
 
 // A window on the X display named by DISPLAY, spoken to directly; nullptr when the display
 // cannot be opened. Returns once it is: the window appears while the program draws.

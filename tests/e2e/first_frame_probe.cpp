@@ -1,10 +1,12 @@
 // Measures how long programs take from their start to the first whole frame of the animation in
 // their windows, under one private Xvfb. Not a test: numbers to read.
 //
-//   first_frame_probe [--rounds=R] [starts] [executable...]
+//   first_frame_probe [--rounds=R] [--weston] [starts] [executable...]
 //
 // starts      starts of each executable per round (default 10)
 // --rounds=R  repeat the whole round R times (default 1) to see how much the medians move
+// --weston    on weston nested in the Xvfb (Wayland, no DISPLAY for the programs): the frame
+//             is looked for on weston's output, wherever the compositor put the window
 // executable  default: the program. Each runs from the folder of the shipped bitmaps and is
 //             recognised by a window titled after its file name; the frame must match the
 //             shipped art exactly. With several, their starts alternate and the order of each
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +34,7 @@
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/sample_summary.h"
+#include "tests/support/weston_session.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -52,6 +56,45 @@ struct Subject {
     Turns all_ms;    // every round's
     int missed = 0;
 };
+
+// Where the programs run: the Xvfb itself, or weston nested in it (`output` its window).
+struct Desktop {
+    x11_test::X11Session& x;
+    const x11_test::WestonSession* weston = nullptr;
+    x11_test::WindowId output = 0;
+};
+
+// One start on weston: as time_one_start, with the frame looked for on weston's output.
+std::optional<double> time_one_start_on_weston(const Desktop& d, const e2e::Art& art,
+                                               const std::filesystem::path& assets,
+                                               const Subject& subject) {
+    const auto start = Clock::now();
+    std::optional<double> result;
+    {
+        auto env = d.weston->client_env();
+        e2e::ProgramProcess program(
+            e2e::ProgramOptions{subject.executable, assets, env, {"DISPLAY"}, {}});
+        if (!program.started()) return std::nullopt;
+        while (Clock::now() - start < give_up_after) {
+            const auto asked = Clock::now();
+            const auto grab = d.x.grab(d.output);
+            if (grab && e2e::find_frame_on_black(art, *grab)) {
+                result = std::chrono::duration<double, std::milli>(asked - start).count();
+                break;
+            }
+            std::this_thread::sleep_for(poll_gap);
+        }
+    }  // the program is killed here
+    // Until weston has dropped the old window its frames could time the next start.
+    const auto deadline = Clock::now() + give_up_after;
+    while (Clock::now() < deadline) {
+        const auto grab = d.x.grab(d.output);
+        if (grab && !e2e::find_frame_on_black(art, *grab)) break;
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(50ms);
+    return result;
+}
 
 // One start: milliseconds to the first whole frame, nullopt if none came in time.
 std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& art,
@@ -141,10 +184,13 @@ int main(int argc, char** argv) {
     int rounds = 1;
     std::vector<Subject> subjects;
     bool starts_given = false;
+    bool on_weston = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         constexpr std::string_view rounds_flag = "--rounds=";
-        if (arg.starts_with(rounds_flag)) {
+        if (arg == "--weston") {
+            on_weston = true;
+        } else if (arg.starts_with(rounds_flag)) {
             rounds = parse_count(arg.substr(rounds_flag.size()));
         } else if (!starts_given && subjects.empty() && is_count(arg)) {
             starts = parse_count(arg);
@@ -160,14 +206,36 @@ int main(int argc, char** argv) {
     }
 
     const std::filesystem::path assets = UNICORN_ASSETS_DIR;
-    x11_test::X11Session x;
+    x11_test::X11Session x(on_weston ? x11_test::WestonSession::nested_server()
+                                     : x11_test::ServerOptions{});
     const auto art = e2e::load_art(assets);
     if (!x.ok() || !art) {
         std::fprintf(stderr, "no X server or no art: %s\n", x.error().c_str());
         return 1;
     }
+    std::unique_ptr<x11_test::WestonSession> weston;
+    Desktop desktop{x};
+    if (on_weston) {
+        weston = std::make_unique<x11_test::WestonSession>(
+            x11_test::WestonSession::Backend::nested_x11, x.display_name());
+        const auto output =
+            weston->ok() ? x.find_window(x11_test::WestonSession::output_title, 10s) : std::nullopt;
+        if (!output) {
+            std::fprintf(stderr, "no weston: %s\n", weston->error().c_str());
+            return 1;
+        }
+        desktop.weston = weston.get();
+        desktop.output = *output;
+        // weston draws its pointer into the output: out of the way in the bottom-right corner.
+        x.move_pointer(0, 0);
+        x.move_pointer(1279, 799);
+    }
+    const auto time_start = [&](const Subject& subject) {
+        return on_weston ? time_one_start_on_weston(desktop, *art, assets, subject)
+                         : time_one_start(x, *art, assets, subject);
+    };
     for (const Subject& subject : subjects)
-        time_one_start(x, *art, assets, subject);
+        time_start(subject);
 
     for (int round = 1; round <= rounds; ++round) {
         for (Subject& subject : subjects)
@@ -175,7 +243,7 @@ int main(int argc, char** argv) {
         for (int start = 0; start < starts; ++start) {
             for (std::size_t k = 0; k < subjects.size(); ++k) {
                 Subject& subject = subjects[start % 2 == 0 ? k : subjects.size() - 1 - k];
-                const auto ms = time_one_start(x, *art, assets, subject);
+                const auto ms = time_start(subject);
                 subject.round_ms.push_back(ms);
                 subject.all_ms.push_back(ms);
                 if (!ms) ++subject.missed;

@@ -134,4 +134,22 @@ std::string write_ppm(const x11_test::WindowPixels& grab, const std::string& ste
     return path.string();
 }
 
+std::optional<ShownFrame> find_frame_on_black(const Art& art,
+                                              const x11_test::WindowPixels& output) {
+    constexpr int picture_width = 240, picture_height = 160;
+    for (int y = 0; y + picture_height <= output.height; ++y) {
+        // Each run of a picture's width of lit pixels may start the picture's top row; the
+        // compositor's pointer drawn beside it is a run of its own.
+        int run = 0;
+        for (int x = 0; x < output.width; ++x) {
+            run = output.at(x, y) == 0 ? 0 : run + 1;
+            if (run != picture_width) continue;
+            const auto frame = identify_frame(
+                art, crop(output, x - picture_width + 1, y, picture_width, picture_height));
+            if (frame) return frame;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace e2e

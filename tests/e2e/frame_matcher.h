@@ -41,6 +41,12 @@ std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowP
 bool sprite_shown_at(const Art& art, const x11_test::WindowPixels& grab, int sprite_frame, int x,
                      int y);
 
+// The frame a window shows on a compositor's black output, wherever the window is: its picture's
+// top row starts a run of at least a picture's width of lit pixels. A title bar above it passes
+// that test too, so each such run is tried until one holds a whole frame. nullopt when none
+// does.
+std::optional<ShownFrame> find_frame_on_black(const Art& art, const x11_test::WindowPixels& output);
+
 // The w x h part of a grab whose top-left is (left, top); empty if it does not fit.
 x11_test::WindowPixels crop(const x11_test::WindowPixels& grab, int left, int top, int w, int h);
 

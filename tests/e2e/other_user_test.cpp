@@ -21,6 +21,7 @@
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/silent_exit.h"
 #include "tests/support/other_user.h"
+#include "tests/support/shared_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
@@ -32,27 +33,7 @@ using namespace std::chrono_literals;
 const fs::path assets_dir = UNICORN_ASSETS_DIR;
 const fs::path executable = UNICORN_EXECUTABLE;
 
-// A folder under /tmp that every user can enter: the test's own temporary folder may be private
-// (a TMPDIR inside root's home), and the checkout may be anywhere.
-class SharedFolder {
-  public:
-    explicit SharedFolder(const char* stem) {
-        std::string pattern = std::string("/tmp/") + stem + "_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        chmod(path_.c_str(), 0755);
-    }
-    ~SharedFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    SharedFolder(const SharedFolder&) = delete;
-    SharedFolder& operator=(const SharedFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::SharedFolder;
 
 // Everything in the places a user can write without owning them, taken at their top level:
 // whatever the user makes deeper lies under an entry of its own made there.

@@ -29,8 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int picture_width = 240, picture_height = 160;
-
 using test_support::eventually;
 
 // The program's environment on the compositor: no X display, and libdecor pointed at an empty
@@ -40,36 +38,12 @@ e2e::ProgramOptions on_compositor(const e2e::ArtDirectory& dir,
                                   std::optional<std::string> stdin_bytes) {
     auto env = weston.client_env();
     env["LIBDECOR_PLUGIN_DIR"] = (dir.path() / "no-plugins").string();
-    // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave memory
-    // behind at exit in libraries unloaded by then, which a suppression cannot name. The leak
-    // check stays on for every X11 and terminal run.
-    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
     std::filesystem::create_directory(dir.path() / "no-plugins");
     return e2e::ProgramOptions{UNICORN_EXECUTABLE,
                                dir.path(),
                                env,
                                {"DISPLAY", "SDL_VIDEODRIVER"},
                                std::move(stdin_bytes)};
-}
-
-// The frame the compositor's black output shows: the picture's top row is one with at least a
-// picture's width of lit pixels, starting at its left edge. A title bar above it passes that
-// test too, so each such row is tried until one holds a whole frame.
-std::optional<e2e::ShownFrame> find_frame(const e2e::Art& art,
-                                          const x11_test::WindowPixels& output) {
-    for (int y = 0; y + picture_height <= output.height; ++y) {
-        int lit = 0, first = -1;
-        for (int x = 0; x < output.width; ++x) {
-            if (output.at(x, y) == 0) continue;
-            ++lit;
-            if (first < 0) first = x;
-        }
-        if (lit < picture_width) continue;
-        const auto frame =
-            e2e::identify_frame(art, e2e::crop(output, first, y, picture_width, picture_height));
-        if (frame) return frame;
-    }
-    return std::nullopt;
 }
 
 class OnNestedWeston : public ::testing::Test {
@@ -103,7 +77,7 @@ class OnNestedWeston : public ::testing::Test {
     std::optional<e2e::ShownFrame> shown() {
         last_grab = x.grab(output);
         if (!last_grab) return std::nullopt;
-        return find_frame(art, *last_grab);
+        return e2e::find_frame_on_black(art, *last_grab);
     }
 
     void hold(const char* keysym, std::chrono::milliseconds how_long) {
@@ -171,7 +145,6 @@ TEST_P(OnSeatlessWeston, RunsWithoutCrashingAndEscapeOnStandardInputEndsItWithZe
     // Escape waits in the pipe until the frame loop reads it, after the screen was opened,
     // which is where a crash on a seatless compositor would have come.
     e2e::ProgramOptions options = on_compositor(dir, weston, "\x1b");
-    options.set_env.erase("ASAN_OPTIONS");  // no window here: the leak check applies
     if (GetParam().video_driver != nullptr)
         options.set_env["SDL_VIDEODRIVER"] = GetParam().video_driver;
     e2e::ProgramProcess program(options);

@@ -1,6 +1,7 @@
 #include "tests/gfx/probe_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -56,7 +57,7 @@ ProbeProcess::ProbeProcess(const Options& options) {
     unset.insert(unset.end(), options.unset_env.begin(), options.unset_env.end());
     std::vector<std::string> environment = test_support::child_environment(options.set_env, unset);
     std::vector<char*> envp = test_support::env_pointers(environment);
-    const char* const argv[] = {FACILITY_PROBE, nullptr};
+    const char* const argv[] = {options.executable.c_str(), nullptr};
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -89,7 +90,10 @@ ProbeProcess::ProbeProcess(const Options& options) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             signal(s, SIG_DFL);
-        execve(FACILITY_PROBE, const_cast<char* const*>(argv), envp.data());
+        if (options.run_as && (setgroups(0, nullptr) != 0 || setgid(options.run_as->second) != 0 ||
+                               setuid(options.run_as->first) != 0))
+            _exit(126);
+        execve(argv[0], const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }
     close(report_pipe[1]);

@@ -21,6 +21,10 @@ struct Options {
     Input input = Input::terminal;
     std::vector<std::pair<std::string, std::string>> set_env;  // besides DISPLAY etc. removed
     std::vector<std::string> unset_env;
+    // Another user (uid, gid) to run it as, for a test run as root; `executable` is then a copy
+    // of the probe that user can read.
+    std::optional<std::pair<uid_t, gid_t>> run_as = std::nullopt;
+    std::string executable = FACILITY_PROBE;
 };
 
 struct Exit {

@@ -225,6 +225,22 @@ TEST_F(InstalledExample, RunsWithoutADisplayAndEndsOnEscapeFromTheTerminal) {
     EXPECT_EQ(*code, 0) << program.stderr_text();
 }
 
+// The shared libraries a program loads, as ldd lists them.
+std::string loaded_libraries(const fs::path& program) {
+    const CommandResult r = run_command({"ldd", program.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return r.output;
+}
+
+TEST_F(InstalledExample, NeitherItNorTheInstalledProgramLoadsSdl2) {
+    for (const fs::path& program : {example, prefix / "bin/unicorn"}) {
+        const std::string libraries = loaded_libraries(program);
+        EXPECT_EQ(libraries.find("libSDL2"), std::string::npos) << program << ":\n" << libraries;
+        EXPECT_NE(libraries.find("libwayland-client"), std::string::npos) << program << ":\n"
+                                                                          << libraries;
+    }
+}
+
 // Where the example's box is: the bounding box of its colour, or nullopt when it is not shown.
 std::optional<x11_test::WindowGeometry> find_box(const x11_test::WindowPixels& grab) {
     constexpr std::uint32_t box_colour = 0xF0C040;
@@ -335,9 +351,12 @@ TEST_F(DebianPackage, HoldsTheProgramItsArtEntryAndIconsUnderUsr) {
     EXPECT_EQ(contents.find(".a\n"), std::string::npos) << contents;
 }
 
-TEST_F(DebianPackage, DependsOnTheSdl2RuntimeAndNamesItsFields) {
+TEST_F(DebianPackage, DependsOnTheWindowSystemsLibrariesNotSdl2AndNamesItsFields) {
     const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
-    EXPECT_NE(depends.find("libsdl2-2.0-0"), std::string::npos) << "Depends: " << depends;
+    for (const char* runtime : {"libx11-6", "libwayland-client0", "libxkbcommon0", "libdecor-0-0"})
+        EXPECT_NE(depends.find(runtime), std::string::npos)
+            << runtime << " in Depends: " << depends;
+    EXPECT_EQ(depends.find("sdl"), std::string::npos) << "Depends: " << depends;
     EXPECT_NE(depends.find("libc6"), std::string::npos) << "Depends: " << depends;
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Package"}), "unicorn\n");
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Section"}), "games\n");

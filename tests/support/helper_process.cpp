@@ -1,6 +1,7 @@
 #include "tests/support/helper_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -29,7 +30,8 @@ bool installed(const std::string& program) {
 
 HelperProcess::HelperProcess(const std::vector<std::string>& argv,
                              const std::map<std::string, std::string>& env,
-                             const std::vector<std::string>& unset_env) {
+                             const std::vector<std::string>& unset_env,
+                             std::optional<std::pair<uid_t, gid_t>> user) {
     if (argv.empty() || !installed(argv[0])) return;
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -39,6 +41,9 @@ HelperProcess::HelperProcess(const std::vector<std::string>& argv,
             unsetenv(name.c_str());
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
+        if (user &&
+            (setgroups(0, nullptr) != 0 || setgid(user->second) != 0 || setuid(user->first) != 0))
+            _exit(126);
         std::vector<char*> args;
         for (const auto& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));

@@ -10,7 +10,9 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace x11_test {
@@ -21,9 +23,11 @@ bool installed(const std::string& program);
 class HelperProcess {
   public:
     // `env` is added to (or replaces entries of) the test's environment; `unset_env` removed.
+    // Run as `user` (uid, gid) when given: only root can.
     HelperProcess(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env,
-                  const std::vector<std::string>& unset_env = {});
+                  const std::vector<std::string>& unset_env = {},
+                  std::optional<std::pair<uid_t, gid_t>> user = std::nullopt);
     ~HelperProcess();  // SIGTERM, then SIGKILL if it lingers
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;

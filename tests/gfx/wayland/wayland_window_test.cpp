@@ -57,13 +57,7 @@ class ProbeOnWeston : public ::testing::Test {
         // it cannot hide a corner of the picture.
         ASSERT_TRUE(x.move_pointer(0, 0));
         ASSERT_TRUE(x.move_pointer(1279, 799));
-        // Under AddressSanitizer: Mesa's GL driver, libdecor's plugin and fontconfig leave
-        // memory behind at exit in libraries unloaded by then, which a suppression cannot name.
-        // The leak check stays on for the X11 and terminal tests.
-        probe::Options options{
-            probe::Input::dev_null,
-            {{"PROBE_FRAME_MS", "18"}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}},
-            {}};
+        probe::Options options{probe::Input::dev_null, {{"PROBE_FRAME_MS", "18"}}, {}};
         for (const auto& [name, value] : weston->client_env())
             options.set_env.emplace_back(name, value);
         p = std::make_unique<probe::ProbeProcess>(options);
@@ -144,9 +138,9 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
     EXPECT_EQ(p->output(), "");
 }
 
-// A compositor with no seat is no screen for the facility: the probe opens none, and takes its
+// A compositor with no seat still shows the window; with no keyboard there, the probe takes its
 // keys from its terminal, which it leaves as it found it.
-TEST(ProbeOnSeatlessWeston, OpensNoScreenAndTakesEscapeFromItsTerminal) {
+TEST(ProbeOnSeatlessWeston, OpensTheWindowAndTakesEscapeFromItsTerminal) {
     x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
     if (!x11_test::installed("weston")) GTEST_SKIP() << weston.error();
     ASSERT_TRUE(weston.ok()) << weston.error();
@@ -155,7 +149,7 @@ TEST(ProbeOnSeatlessWeston, OpensNoScreenAndTakesEscapeFromItsTerminal) {
         options.set_env.emplace_back(name, value);
     probe::ProbeProcess p(options);
     const termios before = p.terminal_modes();
-    ASSERT_TRUE(p.wait_for("ready 0", patience)) << p.lines_text() << p.output();
+    ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
     p.type("\x1b");
     EXPECT_TRUE(p.wait_for("bye", patience)) << p.lines_text();
     const auto exit = p.wait_exit(patience);

@@ -1,0 +1,491 @@
+// The window backend for Wayland sessions. One thread of its own makes every Wayland call of
+// the process: it connects, opens the window, and then sleeps in poll() on the connection, the
+// program's "frame complete" eventfd and the key-repeat timer. Frames go out as the compositor
+// asks for them (frame callbacks); while it does not (a hidden window), the newest whole frame
+// is kept in a buffer, ready.
+
+#include "gfx/window/window_backends.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "gfx/keys/key_codes.h"
+#include "gfx/keys/key_queue.h"
+#include "gfx/start_thread.h"
+#include "gfx/wayland/buffer_rows.h"
+#include "gfx/wayland/key_repeat.h"
+#include "gfx/wayland/shm_buffers.h"
+#include "gfx/wayland/toplevel.h"
+#include "gfx/wayland/wayland_connection.h"
+#include "gfx/wayland/wayland_keyboard.h"
+#include "gfx/window/letterbox.h"
+#include "gfx/window/window_title.h"
+
+namespace gfx {
+namespace {
+
+constexpr int retry_ms = 10;  // how soon to try again when the program held the lock
+// How long the first configure may take before the compositor counts as one that shows
+// nothing; and how long a first frame is waited for before the black screen shows.
+constexpr int configure_patience_ms = 5000;
+constexpr int first_frame_wait_ms = 8;
+// The most a keymap from the compositor may be: real ones are tens of kilobytes.
+constexpr std::uint32_t max_keymap_bytes = 16u << 20;
+
+[[noreturn]] void display_lost() {
+    // The compositor went away (or ended our connection): nothing can be shown or read any
+    // more, and the run did not end by Escape.
+    _exit(display_lost_exit_status);
+}
+
+class WaylandBackend final : public Backend {
+  public:
+    explicit WaylandBackend(Screen& screen) : screen_(screen) {}
+
+    // Settled before the window is reported open: the seat's capabilities come with it.
+    bool delivers_keys() const override { return has_keyboard_; }
+
+    ~WaylandBackend() override {
+        if (wake_fd_ >= 0) {
+            std::lock_guard guard(screen_.lock);
+            screen_.present_wake_fd = -1;
+        }
+        stop_ = true;
+        wake();
+        if (thread_.joinable()) thread_.join();
+        if (wake_fd_ >= 0) ::close(wake_fd_);
+    }
+
+    bool start() {
+        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd_ < 0) return false;
+        {
+            std::lock_guard guard(screen_.lock);
+            screen_.present_wake_fd = wake_fd_;
+        }
+        std::promise<bool> ready;
+        std::future<bool> opened = ready.get_future();
+        if (!start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); }))
+            return false;  // no thread, no window
+        if (opened.get()) return true;
+        thread_.join();
+        return false;
+    }
+
+  private:
+    void run(std::promise<bool>& ready) {
+        const bool opened = open();
+        if (!opened) {
+            close();
+            ready.set_value(false);
+            return;
+        }
+        ready.set_value(true);
+        wait_for_first_frame();
+        cycle();
+        // Woken by the program's unlock just before it sleeps itself: as a batch thread this one
+        // waits for that instead of preempting it. Not sooner: the start is a chain of replies.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        while (!stop_) {
+            wait_for_events();
+            cycle();
+        }
+        close();
+    }
+
+    bool open() {
+        display_ = wl_display_connect(nullptr);
+        if (display_ == nullptr) return false;
+        if (!read_globals(display_, globals_)) return false;
+        if (globals_.seat != nullptr) {
+            static const wl_seat_listener seat_listener{on_seat_capabilities, on_seat_name};
+            wl_seat_add_listener(globals_.seat, &seat_listener, this);
+            if (wl_display_roundtrip(display_) < 0) return false;
+        }
+        has_keyboard_ = keyboard_ != nullptr;
+        surface_ = wl_compositor_create_surface(globals_.compositor);
+        if (surface_ == nullptr) return false;
+        buffers_.emplace(globals_.shm);
+        const Image& picture = screen_.framebuffer;  // its size is fixed while we run
+        picture_width_ = picture.width;
+        picture_height_ = picture.height;
+        const std::string title = window_title_from_path(executable_path());
+        toplevel_.emplace();
+        if (!toplevel_->open(display_, globals_, surface_, title, picture_width_, picture_height_))
+            return false;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(configure_patience_ms);
+        while (!toplevel_->state().configured) {
+            if (wl_display_flush(display_) < 0 && errno != EAGAIN) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+            while (wl_display_prepare_read(display_) != 0) {
+                if (wl_display_dispatch_pending(display_) < 0) return false;
+            }
+            if (poll(&fd, 1, static_cast<int>(left.count())) > 0) {
+                if (wl_display_read_events(display_) < 0) return false;
+            } else {
+                wl_display_cancel_read(display_);
+            }
+            if (wl_display_dispatch_pending(display_) < 0) return false;
+        }
+        return true;
+    }
+
+    void close() {
+        repeat_.stop();
+        if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
+        frame_callback_ = nullptr;
+        release_keyboard();
+        toplevel_.reset();
+        buffers_.reset();
+        if (surface_ != nullptr) wl_surface_destroy(surface_);
+        surface_ = nullptr;
+        release_globals(globals_);
+        if (display_ != nullptr) {
+            wl_display_flush(display_);
+            wl_display_disconnect(display_);
+        }
+        display_ = nullptr;
+    }
+
+    void release_keyboard() {
+        if (keyboard_ == nullptr) return;
+        if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+            wl_keyboard_release(keyboard_);
+        else
+            wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
+    }
+
+    void wake() {
+        if (wake_fd_ < 0) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
+    }
+
+    void drain_wake() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+    }
+
+    // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
+    // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
+    void wait_for_first_frame() {
+        pollfd fd{wake_fd_, POLLIN, 0};
+        if (poll(&fd, 1, first_frame_wait_ms) > 0) drain_wake();
+    }
+
+    // Sleeps until the compositor sends something, the program completes a frame, a key
+    // repeats, or a stop; every retry_ms while the program held the lock with work waiting.
+    // Reading follows libwayland's prepare/read protocol, so no event is left unread in its
+    // queue while this thread sleeps.
+    void wait_for_events() {
+        while (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) display_lost();
+        }
+        std::array<pollfd, 3> fds{};
+        fds[0] = {wl_display_get_fd(display_), POLLIN, 0};
+        fds[1] = {wake_fd_, POLLIN, 0};
+        fds[2] = {repeat_.fd(), POLLIN, 0};
+        // A full socket: wait until it drains as well.
+        if (wl_display_flush(display_) < 0) {
+            if (errno != EAGAIN) {
+                wl_display_cancel_read(display_);
+                display_lost();
+            }
+            fds[0].events |= POLLOUT;
+        }
+        const int ready = poll(fds.data(), fds.size(), retry_ ? retry_ms : -1);
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+            if (wl_display_read_events(display_) < 0) display_lost();
+        } else {
+            wl_display_cancel_read(display_);
+        }
+        if (wl_display_dispatch_pending(display_) < 0) display_lost();
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) drain_wake();
+        if (ready > 0 && (fds[2].revents & POLLIN) != 0) repeat_due();
+    }
+
+    // Hands the program the keys and takes the rows it completed, under the lock; then gives
+    // the compositor the newest frame if it is ready for one.
+    void cycle() {
+        ToplevelState& window = toplevel_->state();
+        while (window.close_requests > 0) {
+            // The close button asks; the program decides. The window stays.
+            push_key_code(pending_keys_, extended_code(extended::close_request));
+            --window.close_requests;
+        }
+        if (window.resized) prepare_size(window);
+        retry_ = !take_frame_and_publish_keys(window);
+        // The program held the lock before anything was shown: the window shows black, as its
+        // screen starts, rather than nothing until the program lets go.
+        if (retry_ && !shown_once_ && ready_ < 0)
+            ready_ = buffers_->free_buffer(window_width_, window_height_,
+                                           RowSpan{0, picture_height_ - 1});
+        if (ready_ >= 0 && frame_callback_ == nullptr) commit(window);
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) display_lost();
+    }
+
+    // A configure changed the window's size, or made it the first time: buffers of the new
+    // size, the picture 1:1 in the middle, black around; the whole window is sent again.
+    void prepare_size(ToplevelState& window) {
+        window.resized = false;
+        if (window.width == window_width_ && window.height == window_height_ && ready_ >= 0) {
+            resend_whole_ = true;
+            return;
+        }
+        window_width_ = window.width;
+        window_height_ = window.height;
+        box_ = letterbox(window_width_, window_height_, picture_width_, picture_height_);
+        buffers_->keep_only(window_width_, window_height_);
+        ready_ = -1;
+        resend_whole_ = true;
+    }
+
+    // False when the program held the lock and something waits for it.
+    bool take_frame_and_publish_keys(const ToplevelState& window) {
+        if (!window.configured) return !keys_changed_ && pending_keys_.count == 0;
+        int target = ready_;
+        const RowSpan all_rows{0, picture_height_ - 1};
+        if (target < 0) target = buffers_->free_buffer(window_width_, window_height_, all_rows);
+        auto guard = try_lock_for_backend(screen_);
+        if (!guard.owns_lock()) return false;
+        if (keys_changed_ || pending_keys_.count > 0) {
+            while (pending_keys_.count > 0)
+                push_key_code(screen_.keys, pop_key_code(pending_keys_));
+            screen_.held = held_;
+            keys_changed_ = false;
+        }
+        // No free buffer (the compositor holds them all): the rows stay marked until one is
+        // released, which comes with the events that wake this thread.
+        if (target < 0) return true;
+        const RowSpan fresh = take_marked_rows(screen_);
+        // Nothing new: a ready frame stays as it is; otherwise only a new size needs one.
+        if (fresh.empty() && (ready_ >= 0 || !resend_whole_)) return true;
+        const RowSpan rows =
+            rows_to_copy(buffers_->lacking(), static_cast<std::size_t>(target), fresh);
+        copy_rows(buffers_->at(target), rows);
+        guard.unlock();
+        damage_ = joined(damage_, fresh);
+        ready_ = target;
+        return true;
+    }
+
+    void copy_rows(ShmBuffer& buffer, RowSpan rows) {
+        const Image& picture = screen_.framebuffer;
+        const int first = std::max(rows.first_row, box_.visible_y);
+        const int last = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
+        const auto width = static_cast<std::size_t>(box_.visible_width);
+        for (int y = first; y <= last; ++y) {
+            const Pixel* src =
+                picture.pixels.data() +
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                box_.visible_x;
+            std::uint32_t* dst = buffer.pixels +
+                                 static_cast<std::size_t>(y + box_.offset_y) *
+                                     static_cast<std::size_t>(buffer.width) +
+                                 static_cast<std::size_t>(box_.visible_x + box_.offset_x);
+            std::memcpy(dst, src, width * sizeof(Pixel));
+        }
+    }
+
+    // The ready buffer to the compositor, with only the rows that changed since the last one
+    // damaged (all of it after a resize), and a frame callback that says when to send the next.
+    void commit(const ToplevelState& window) {
+        if (!window.configured) return;
+        ShmBuffer& buffer = buffers_->at(ready_);
+        wl_surface_attach(surface_, buffer.buffer, 0, 0);
+        if (resend_whole_) {
+            wl_surface_damage_buffer(surface_, 0, 0, buffer.width, buffer.height);
+        } else if (!damage_.empty()) {
+            const int first = std::max(damage_.first_row + box_.offset_y, 0);
+            const int last = std::min(damage_.last_row + box_.offset_y, buffer.height - 1);
+            if (first <= last)
+                wl_surface_damage_buffer(surface_, 0, first, buffer.width, last - first + 1);
+        }
+        frame_callback_ = wl_surface_frame(surface_);
+        static const wl_callback_listener frame_listener{on_frame_done};
+        if (frame_callback_ != nullptr)
+            wl_callback_add_listener(frame_callback_, &frame_listener, this);
+        wl_surface_commit(surface_);
+        buffers_->attached(ready_);
+        shown_once_ = true;
+        ready_ = -1;
+        damage_ = RowSpan{};
+        resend_whole_ = false;
+    }
+
+    static void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        wl_callback_destroy(callback);
+        self.frame_callback_ = nullptr;
+    }
+
+    // The seat
+
+    static void on_seat_capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        const bool has_keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+        if (has_keyboard && self.keyboard_ == nullptr) {
+            self.keyboard_ = wl_seat_get_keyboard(seat);
+            self.focus_known_ = false;
+            static const wl_keyboard_listener listener{on_keymap, on_enter,     on_leave,
+                                                       on_key,    on_modifiers, on_repeat_info};
+            if (self.keyboard_ != nullptr)
+                wl_keyboard_add_listener(self.keyboard_, &listener, &self);
+        } else if (!has_keyboard && self.keyboard_ != nullptr) {
+            // The keyboard went away: what it held is released.
+            self.release_keyboard();
+            self.release_all_keys();
+        }
+    }
+
+    static void on_seat_name(void*, wl_seat*, const char*) {}
+
+    void release_all_keys() {
+        held_ = {};
+        keys_changed_ = true;
+        repeat_.stop();
+    }
+
+    static void on_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                          std::uint32_t size) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0 && size <= max_keymap_bytes) {
+            void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (text != MAP_FAILED) {
+                self.keys_.use_keymap(std::string_view(static_cast<const char*>(text), size));
+                // Key numbers may mean other keys now: none is taken as still held.
+                self.release_all_keys();
+                munmap(text, size);
+            }
+        }
+        ::close(fd);
+    }
+
+    static void on_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        // The picture's surface, or one of the title bar's (libdecor's), whose keys are not the
+        // program's. Keys already down count from their next press.
+        self.focused_ = surface == self.surface_;
+        self.focus_known_ = true;
+        self.release_all_keys();
+    }
+
+    static void on_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        if (surface != self.surface_) return;
+        self.focused_ = false;
+        self.release_all_keys();
+    }
+
+    static void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                       std::uint32_t state) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        // A keyboard made while the window already had the focus may get no enter (wlroots
+        // 0.15 sends none to a keyboard its client makes later): keys come only to the client
+        // with the focus, and this one has a single surface that takes keys.
+        if (!self.focus_known_) self.focused_ = self.focus_known_ = true;
+        if (!self.focused_) return;
+        const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+        if (const int scancode = self.keys_.held_scancode(key)) {
+            self.held_[static_cast<std::size_t>(scancode)] = pressed;
+            self.keys_changed_ = true;
+        }
+        if (!pressed) {
+            self.repeat_.released(key);
+            return;
+        }
+        self.keys_.press(key, self.pending_keys_);
+        if (self.keys_.repeats(key))
+            self.repeat_.start(key);
+        else
+            self.repeat_.stop();
+    }
+
+    static void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                             std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+        static_cast<WaylandBackend*>(data)->keys_.set_modifiers(depressed, latched, locked, group);
+    }
+
+    static void on_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        self.repeat_.set_timing(repeat_timing(rate, delay));
+        self.repeat_.stop();
+    }
+
+    // One code per repeat that fell due, as if the key had been pressed again.
+    void repeat_due() {
+        const int due = repeat_.take_due(KeyQueue::capacity);
+        if (!focused_) return;
+        for (int i = 0; i < due; ++i)
+            keys_.press(repeat_.key(), pending_keys_);
+    }
+
+    Screen& screen_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
+    bool retry_ = false;
+
+    wl_display* display_ = nullptr;
+    WaylandGlobals globals_;
+    wl_surface* surface_ = nullptr;
+    std::optional<Toplevel> toplevel_;
+    std::optional<ShmBuffers> buffers_;
+    wl_callback* frame_callback_ = nullptr;  // the compositor has not asked for the next frame
+
+    int picture_width_ = 0;
+    int picture_height_ = 0;
+    int window_width_ = 0;
+    int window_height_ = 0;
+    Letterbox box_;
+    int ready_ = -1;            // the buffer holding the newest frame, not yet committed
+    RowSpan damage_;            // picture rows changed since the last commit
+    bool resend_whole_ = true;  // a new size: the whole buffer is damaged
+    bool shown_once_ = false;   // a buffer was committed
+
+    wl_keyboard* keyboard_ = nullptr;
+    std::atomic<bool> has_keyboard_{false};
+    KeymapKeys keys_;
+    KeyRepeat repeat_;
+    bool focused_ = false;
+    bool focus_known_ = false;  // an enter or leave came since the keyboard was made
+    std::array<bool, scancode_count> held_{};
+    bool keys_changed_ = false;
+    KeyQueue pending_keys_;  // codes typed while the program held the lock, oldest first
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> start_wayland_backend(Screen& screen) {
+    if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+    if (!wayland_socket_exists()) return nullptr;
+    silence_wayland_log();
+    auto backend = std::make_unique<WaylandBackend>(screen);
+    if (!backend->start()) return nullptr;
+    return backend;
+}
+
+}  // namespace gfx

@@ -1,0 +1,100 @@
+#include "gfx/wayland/wayland_connection.h"
+
+#include <sys/stat.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gfx/wayland/xdg-decoration-unstable-v1-client-protocol.h"
+#include "gfx/wayland/xdg-shell-client-protocol.h"
+
+namespace gfx {
+namespace {
+
+void discard_log(const char*, va_list) {}
+
+// A client that does not answer is taken by the compositor for a hung one.
+void on_ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
+    xdg_wm_base_pong(wm_base, serial);
+}
+
+// Which global is which, by interface name; the version bound is the lower of what we speak
+// and what the compositor offers.
+void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+               std::uint32_t version) {
+    auto& g = *static_cast<WaylandGlobals*>(data);
+    const auto bind = [&](const wl_interface* wanted, std::uint32_t ours) {
+        return wl_registry_bind(registry, name, wanted, std::min(version, ours));
+    };
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
+        if (version >= 4)
+            g.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
+        g.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
+        g.seat_version = std::min(version, 5u);
+        g.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && g.wm_base == nullptr) {
+        g.wm_base = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+        static const xdg_wm_base_listener listener{on_ping};
+        if (g.wm_base != nullptr) xdg_wm_base_add_listener(g.wm_base, &listener, nullptr);
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 &&
+               g.decorations == nullptr) {
+        g.offers_decorations = true;
+        g.decorations = static_cast<zxdg_decoration_manager_v1*>(
+            bind(&zxdg_decoration_manager_v1_interface, 1));
+    }
+}
+
+// A global going away (an output unplugged, a seat removed) changes nothing the window needs
+// at once; a lost compositor or shm shows up as a failed connection.
+void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+
+}  // namespace
+
+bool wayland_socket_exists() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || name[0] == '\0') return false;
+    std::string path = name;
+    if (path[0] != '/') {
+        const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime_dir == nullptr || runtime_dir[0] != '/') return false;
+        path = std::string(runtime_dir) + "/" + path;
+    }
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+void silence_wayland_log() {
+    wl_log_set_handler_client(discard_log);
+}
+
+bool read_globals(wl_display* display, WaylandGlobals& globals) {
+    globals.registry = wl_display_get_registry(display);
+    if (globals.registry == nullptr) return false;
+    static const wl_registry_listener listener{on_global, on_global_remove};
+    wl_registry_add_listener(globals.registry, &listener, &globals);
+    if (wl_display_roundtrip(display) < 0) return false;
+    return globals.compositor != nullptr && globals.shm != nullptr && globals.wm_base != nullptr;
+}
+
+void release_globals(WaylandGlobals& globals) {
+    if (globals.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals.decorations);
+    if (globals.wm_base != nullptr) xdg_wm_base_destroy(globals.wm_base);
+    if (globals.seat != nullptr) {
+        if (globals.seat_version >= WL_SEAT_RELEASE_SINCE_VERSION)
+            wl_seat_release(globals.seat);
+        else
+            wl_seat_destroy(globals.seat);
+    }
+    if (globals.shm != nullptr) wl_shm_destroy(globals.shm);
+    if (globals.compositor != nullptr) wl_compositor_destroy(globals.compositor);
+    if (globals.registry != nullptr) wl_registry_destroy(globals.registry);
+    globals = WaylandGlobals{};
+}
+
+}  // namespace gfx

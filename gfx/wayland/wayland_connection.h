@@ -1,0 +1,43 @@
+#pragma once
+
+// The session's Wayland compositor: whether there is one, the connection to it, and the
+// globals the window is made of.
+
+#include <cstdint>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+
+namespace gfx {
+
+// Whether WAYLAND_DISPLAY names a socket that exists (a relative name in XDG_RUNTIME_DIR).
+// Without one libwayland is not even asked, so nothing is tried in an X session.
+bool wayland_socket_exists();
+
+// libwayland's own messages (it prints them on stderr) discarded; for the whole process.
+void silence_wayland_log();
+
+struct WaylandGlobals {
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;  // version 4 at least: damage in buffer coordinates
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;          // nullptr: no seat, so no keyboard
+    std::uint32_t seat_version = 0;   // repeat_info needs 4
+    xdg_wm_base* wm_base = nullptr;   // answered pings from the moment it is bound
+    bool offers_decorations = false;  // zxdg_decoration_manager_v1 is announced
+    zxdg_decoration_manager_v1* decorations = nullptr;
+};
+
+// Binds the globals after one roundtrip; false when the compositor did not answer or lacks
+// one the window cannot do without (compositor 4, shm, xdg_wm_base).
+bool read_globals(wl_display* display, WaylandGlobals& globals);
+
+// Destroys what read_globals bound.
+void release_globals(WaylandGlobals& globals);
+
+}  // namespace gfx

@@ -1,0 +1,156 @@
+// The facility's window on headless sway run as a regular user, seen through facility_probe:
+// keys typed with wtype (a virtual keyboard), held keys cleared when another window takes the
+// focus, auto-repeat done by the window itself, sway's close queueing a close request, and a
+// size sway forces (fullscreen) showing the picture 1:1 in the middle with black around.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/gfx/probe_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/other_user.h"
+#include "tests/support/shared_folder.h"
+#include "tests/support/sway_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+
+constexpr auto patience = 10s;
+constexpr std::uint32_t probe_colour = 0x3366CC;  // facility_probe's default fill
+
+class ProbeOnSway : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"sway", "wtype", "grim", "swaymsg"})
+            if (!x11_test::installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        user = test_support::unused_user();
+        if (!user) GTEST_SKIP() << "needs root, to run sway as a regular user";
+        probe_copy = copies.copy_runnable(FACILITY_PROBE);
+        ASSERT_FALSE(probe_copy.empty());
+        sway = std::make_unique<x11_test::SwaySession>(user->uid, user->gid);
+        ASSERT_TRUE(sway->ok()) << sway->error();
+        p = start_probe();
+        ASSERT_TRUE(p->wait_for("ready 1", patience)) << p->lines_text() << p->output();
+        ASSERT_TRUE(eventually([&] { return picture_shown(); }, patience))
+            << "the probe's picture never showed on sway's output";
+    }
+
+    std::unique_ptr<probe::ProbeProcess> start_probe() {
+        probe::Options options{probe::Input::dev_null, {{"PROBE_FRAME_MS", "18"}}, {}};
+        for (const auto& [name, value] : sway->client_env())
+            options.set_env.emplace_back(name, value);
+        options.set_env.emplace_back("HOME", copies.path().string());
+        options.run_as = sway->user();
+        options.executable = probe_copy.string();
+        return std::make_unique<probe::ProbeProcess>(options);
+    }
+
+    bool picture_shown() {
+        const auto grab = sway->grab();
+        if (!grab) return false;
+        const auto window = x11_test::find_floating_window(*grab, 240, 160);
+        return window && whole_picture_at(*grab, window->picture_x, window->picture_y);
+    }
+
+    static bool whole_picture_at(const x11_test::WindowPixels& grab, int left, int top) {
+        for (int y = top; y < top + 160; ++y)
+            for (int x = left; x < left + 240; ++x)
+                if (grab.at(x, y) != probe_colour) return false;
+        return true;
+    }
+
+    // wtype's virtual keyboard reaches the window a moment after wtype starts: it waits first.
+    std::vector<std::string> wtype(std::vector<std::string> keys) {
+        std::vector<std::string> argv = {"wtype", "-s", "300"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        return argv;
+    }
+
+    std::optional<test_support::UnusedUser> user;
+    test_support::SharedFolder copies{"unicorn-probe-sway"};
+    std::filesystem::path probe_copy;
+    std::unique_ptr<x11_test::SwaySession> sway;
+    std::unique_ptr<probe::ProbeProcess> p;
+};
+
+TEST_F(ProbeOnSway, KeysFromAVirtualKeyboardAndEscapeEndsIt) {
+    ASSERT_EQ(sway->run(wtype({"a", "-k", "Up", "-k", "F1", "-k", "KP_8"})), 0);
+    EXPECT_TRUE(p->wait_for("key 61", patience)) << p->lines_text();
+    EXPECT_TRUE(p->wait_for("key FF 48", patience)) << p->lines_text();
+    EXPECT_TRUE(p->wait_for("key FF 3B", patience)) << p->lines_text();
+    ASSERT_EQ(sway->run(wtype({"-k", "Escape"})), 0);
+    EXPECT_TRUE(p->wait_for("bye", patience)) << p->lines_text();
+    const auto exit = p->wait_exit(patience);
+    ASSERT_TRUE(exit && exit->exited);
+    EXPECT_EQ(exit->status, 0);
+    EXPECT_EQ(p->output(), "");
+}
+
+TEST_F(ProbeOnSway, AHeldKeyIsReleasedWhenAnotherWindowTakesTheFocus) {
+    const auto holding = sway->start(wtype({"-P", "Right", "-s", "8000", "-p", "Right"}));
+    ASSERT_TRUE(holding->started());
+    ASSERT_TRUE(p->wait_for("down 77", patience)) << p->lines_text();
+    // A second window: sway gives it the focus as it appears.
+    const auto other = start_probe();
+    ASSERT_TRUE(other->wait_for("ready 1", patience)) << other->lines_text();
+    EXPECT_TRUE(p->wait_for("up 77", patience)) << "held key not cleared: " << p->lines_text();
+    // Released by the focus leaving, not by the key coming up.
+    EXPECT_TRUE(holding->running());
+}
+
+TEST_F(ProbeOnSway, AutoRepeatQueuesOneCodePerRepeatWhileTheKeyIsHeld) {
+    // sway's repeat: 25 a second after 600 ms. Held 1.5 s: the press and about 20 repeats.
+    ASSERT_EQ(sway->run(wtype({"-P", "Right", "-s", "1500", "-p", "Right"})), 0);
+    // Every report so far read in (the probe reads a code every 18 ms); none is "never".
+    EXPECT_FALSE(p->wait_for("never", 500ms));
+    const auto count_codes = [&] {
+        return std::count(p->lines().begin(), p->lines().end(), "key FF 4D");
+    };
+    const auto codes = count_codes();
+    EXPECT_GE(codes, 5) << p->lines_text();
+    EXPECT_LE(codes, 40) << p->lines_text();
+    EXPECT_NE(std::find(p->lines().begin(), p->lines().end(), "up 77"), p->lines().end());
+    // None after the release.
+    EXPECT_FALSE(p->wait_for("never", 500ms));
+    EXPECT_EQ(count_codes(), codes) << p->lines_text();
+}
+
+TEST_F(ProbeOnSway, SwaysCloseQueuesACloseRequestAndTheWindowStays) {
+    ASSERT_EQ(sway->command("kill"), 0);
+    EXPECT_TRUE(p->wait_for("key FF 6B", patience)) << p->lines_text();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(picture_shown()) << "the window went away";
+}
+
+TEST_F(ProbeOnSway, AForcedSizeShowsThePictureOneToOneCentredInBlack) {
+    ASSERT_EQ(sway->command("fullscreen enable"), 0);
+    const int left = (x11_test::SwaySession::output_width - 240) / 2;
+    const int top = (x11_test::SwaySession::output_height - 160) / 2;
+    std::optional<x11_test::WindowPixels> grab;
+    const auto fullscreen_as_expected = [&] {
+        grab = sway->grab();
+        if (!grab || !whole_picture_at(*grab, left, top)) return false;
+        for (int y = 0; y < grab->height; ++y)
+            for (int x = 0; x < grab->width; ++x) {
+                const bool inside = x >= left && x < left + 240 && y >= top && y < top + 160;
+                if (!inside && grab->at(x, y) != 0) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(eventually(fullscreen_as_expected, patience))
+        << "not the picture centred in black; grab is " << (grab ? grab->width : 0) << " wide";
+    // Back to its own size: the whole picture again, with nothing of the black left over.
+    ASSERT_EQ(sway->command("fullscreen disable"), 0);
+    EXPECT_TRUE(eventually([&] { return picture_shown(); }, patience));
+}
+
+}  // namespace
