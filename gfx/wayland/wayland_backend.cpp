@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -24,11 +23,9 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/key_queue.h"
-#include "gfx/start_thread.h"
 #include "gfx/wayland/buffer_rows.h"
 #include "gfx/wayland/key_repeat.h"
 #include "gfx/wayland/shm_buffers.h"
@@ -36,6 +33,7 @@
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
 #include "gfx/window/letterbox.h"
+#include "gfx/window/window_thread.h"
 #include "gfx/window/window_title.h"
 
 namespace gfx {
@@ -57,36 +55,15 @@ constexpr std::uint32_t max_keymap_bytes = 16u << 20;
 
 class WaylandBackend final : public Backend {
   public:
-    explicit WaylandBackend(Screen& screen) : screen_(screen) {}
+    explicit WaylandBackend(Screen& screen) : screen_(screen), thread_(screen) {}
 
     // Settled before the window is reported open: the seat's capabilities come with it.
     bool delivers_keys() const override { return has_keyboard_; }
 
-    ~WaylandBackend() override {
-        if (wake_fd_ >= 0) {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake_fd = -1;
-        }
-        stop_ = true;
-        wake();
-        if (thread_.joinable()) thread_.join();
-        if (wake_fd_ >= 0) ::close(wake_fd_);
-    }
+    ~WaylandBackend() override { thread_.stop(); }
 
     bool start() {
-        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_fd_ < 0) return false;
-        {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake_fd = wake_fd_;
-        }
-        std::promise<bool> ready;
-        std::future<bool> opened = ready.get_future();
-        if (!start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); }))
-            return false;  // no thread, no window
-        if (opened.get()) return true;
-        thread_.join();
-        return false;
+        return thread_.start([this](std::promise<bool>& ready) { run(ready); });
     }
 
   private:
@@ -104,7 +81,7 @@ class WaylandBackend final : public Backend {
         // waits for that instead of preempting it. Not sooner: the start is a chain of replies.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-        while (!stop_) {
+        while (!thread_.stopping()) {
             wait_for_events();
             cycle();
         }
@@ -178,23 +155,9 @@ class WaylandBackend final : public Backend {
         keyboard_ = nullptr;
     }
 
-    void wake() {
-        if (wake_fd_ < 0) return;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
-    }
-
-    void drain_wake() {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
-    }
-
     // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
     // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
-    void wait_for_first_frame() {
-        pollfd fd{wake_fd_, POLLIN, 0};
-        if (poll(&fd, 1, first_frame_wait_ms) > 0) drain_wake();
-    }
+    void wait_for_first_frame() { thread_.wait(first_frame_wait_ms); }
 
     // Sleeps until the compositor sends something, the program completes a frame, a key
     // repeats, or a stop; every retry_ms while the program held the lock with work waiting.
@@ -206,7 +169,7 @@ class WaylandBackend final : public Backend {
         }
         std::array<pollfd, 3> fds{};
         fds[0] = {wl_display_get_fd(display_), POLLIN, 0};
-        fds[1] = {wake_fd_, POLLIN, 0};
+        fds[1] = {thread_.wake_fd(), POLLIN, 0};
         fds[2] = {repeat_.fd(), POLLIN, 0};
         // A full socket: wait until it drains as well.
         if (wl_display_flush(display_) < 0) {
@@ -223,7 +186,7 @@ class WaylandBackend final : public Backend {
             wl_display_cancel_read(display_);
         }
         if (wl_display_dispatch_pending(display_) < 0) display_lost();
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) drain_wake();
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) thread_.drain();
         if (ready > 0 && (fds[2].revents & POLLIN) != 0) repeat_due();
     }
 
@@ -444,9 +407,6 @@ class WaylandBackend final : public Backend {
     }
 
     Screen& screen_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
     bool retry_ = false;
 
     wl_display* display_ = nullptr;
@@ -475,6 +435,8 @@ class WaylandBackend final : public Backend {
     std::array<bool, scancode_count> held_{};
     bool keys_changed_ = false;
     KeyQueue pending_keys_;  // codes typed while the program held the lock, oldest first
+    // Last, so that the thread has stopped before any member it uses goes.
+    WindowThread thread_;
 };
 
 }  // namespace

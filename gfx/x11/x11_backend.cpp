@@ -13,26 +13,23 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "gfx/backend.h"
-#include "gfx/start_thread.h"
 #include "gfx/window/frame_centring.h"
 #include "gfx/window/letterbox.h"
 #include "gfx/window/quiet_stderr.h"
 #include "gfx/window/sigpipe_blocked.h"
 #include "gfx/window/window_backends.h"
+#include "gfx/window/window_thread.h"
 #include "gfx/window/window_title.h"
 #include "gfx/x11/x11_errors.h"
 #include "gfx/x11/x11_keyboard.h"
@@ -55,35 +52,13 @@ long now_ms() {
 
 class X11Backend final : public Backend {
   public:
-    explicit X11Backend(Screen& screen) : screen_(screen) {}
+    explicit X11Backend(Screen& screen) : screen_(screen), thread_(screen) {}
 
-    ~X11Backend() override {
-        if (wake_fd_ >= 0) {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake_fd = -1;
-        }
-        stop_ = true;
-        wake();
-        if (thread_.joinable()) thread_.join();
-        if (wake_fd_ >= 0) ::close(wake_fd_);
-    }
+    ~X11Backend() override { thread_.stop(); }
 
     // Starts the thread and waits for it to open the display or give up.
     bool start() {
-        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_fd_ < 0) return false;
-        {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake_fd = wake_fd_;
-        }
-        std::promise<bool> ready;
-        std::future<bool> opened = ready.get_future();
-        // No thread, no window: the destructor gives the eventfd back.
-        if (!start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); }))
-            return false;
-        if (opened.get()) return true;
-        thread_.join();
-        return false;
+        return thread_.start([this](std::promise<bool>& ready) { run(ready); });
     }
 
   private:
@@ -104,9 +79,9 @@ class X11Backend final : public Backend {
         update_screen();
         XFlush(display_);
         settle();
-        while (!stop_) {
+        while (!thread_.stopping()) {
             if (x_readable_ || XEventsQueued(display_, QueuedAlready) > 0) handle_events();
-            if (stop_) break;
+            if (thread_.stopping()) break;
             update_screen();
             wait_for_work();
         }
@@ -178,10 +153,7 @@ class X11Backend final : public Backend {
 
     // The program draws its first frame as soon as set_screen_mode returns, so a black one shown
     // first would only delay it. Without a frame in first_frame_wait_ms, the black screen shows.
-    void wait_for_first_frame() {
-        pollfd fd{wake_fd_, POLLIN, 0};
-        if (poll(&fd, 1, first_frame_wait_ms) > 0) drain_wake();
-    }
+    void wait_for_first_frame() { thread_.wait(first_frame_wait_ms); }
 
     // What the first frame need not wait for, done just after it: still well before a person
     // could notice.
@@ -208,19 +180,8 @@ class X11Backend final : public Backend {
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     }
 
-    void wake() {
-        if (wake_fd_ < 0) return;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
-    }
-
-    void drain_wake() {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
-    }
-
     // Sleeps until there is something to do: an X event, a frame the program completed (its
-    // unlock writes wake_fd_), a stop, or keys to hand over after the program held the lock.
+    // unlock wakes the thread), a stop, or keys to hand over after the program held the lock.
     // No timer otherwise: one wake a frame.
     // Each wake reads the socket only when it has something: the syscalls of a wake are most
     // of the thread's cost.
@@ -233,10 +194,10 @@ class X11Backend final : public Backend {
         x_readable_ = false;
         if (XEventsQueued(display_, QueuedAlready) > 0) return;
         std::array<pollfd, 2> fds{};
-        fds[0] = {wake_fd_, POLLIN, 0};
+        fds[0] = {thread_.wake_fd(), POLLIN, 0};
         fds[1] = {x_fd_, POLLIN, 0};
         poll(fds.data(), fds.size(), keys_waiting_ ? retry_ms : -1);
-        if ((fds[0].revents & POLLIN) != 0) drain_wake();
+        if ((fds[0].revents & POLLIN) != 0) thread_.drain();
         // A closed connection too: reading it then ends the process as a lost display.
         x_readable_ = fds[1].revents != 0;
     }
@@ -422,9 +383,6 @@ class X11Backend final : public Backend {
     }
 
     Screen& screen_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    int wake_fd_ = -1;  // eventfd: the program completed a frame, or stop
     int x_fd_ = -1;
     Display* display_ = nullptr;
     Window window_ = 0;
@@ -450,6 +408,8 @@ class X11Backend final : public Backend {
     unsigned int num_lock_mask_ = Mod2Mask;
     bool centred_ = false;
     long centring_deadline_ms_ = 0;
+    // Last, so that the thread has stopped before any member it uses goes.
+    WindowThread thread_;
 };
 
 }  // namespace
