@@ -355,6 +355,10 @@ class InteractiveShell {
 
     const std::string& output() const { return output_; }
 
+    // Whether the shell has the terminal (its own process group in the foreground), as it takes
+    // it back once it has seen its job stop: only then is a line typed surely the shell's.
+    bool in_foreground() const { return pid_ > 0 && tcgetpgrp(master_) == pid_; }
+
   private:
     void drain() {
         char buffer[4096];
@@ -449,6 +453,8 @@ TEST_P(JobControl, EscapeEndsItAfterwardsWithTheTerminalAsBefore) {
                 EXPECT_TRUE(shell.wait_until([&] { return same_modes(shell.modes(), shell_modes); },
                                              patience))
                     << "stopped with the terminal in other modes than the shell's";
+                ASSERT_TRUE(shell.wait_until([&] { return shell.in_foreground(); }, patience))
+                    << "the shell never took the terminal back: " << shell.output();
                 break;
             case Step::bg:
                 shell.type("bg\n");
