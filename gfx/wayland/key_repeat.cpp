@@ -14,7 +14,7 @@ namespace {
 constexpr std::int32_t max_rate = 1000;
 constexpr std::int32_t max_delay_ms = 10'000;
 
-itimerspec timer_spec(int delay_ms, int interval_ms) {
+itimerspec repeat_schedule(int delay_ms, int interval_ms) {
     const auto ts = [](int ms) {
         return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
     };
@@ -38,8 +38,8 @@ KeyRepeat::~KeyRepeat() {
 void KeyRepeat::start(std::uint32_t key) {
     stop();
     if (fd_ < 0 || timing_.interval_ms <= 0) return;
-    const itimerspec spec = timer_spec(timing_.delay_ms, timing_.interval_ms);
-    if (timerfd_settime(fd_, 0, &spec, nullptr) != 0) return;
+    const itimerspec schedule = repeat_schedule(timing_.delay_ms, timing_.interval_ms);
+    if (timerfd_settime(fd_, 0, &schedule, nullptr) != 0) return;
     key_ = key;
     running_ = true;
 }
