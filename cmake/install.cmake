@@ -30,8 +30,10 @@ install(CODE "
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/write_desktop_entry.cmake COMPONENT runtime)
 
 # The facility as a library. Targets keep their build names inside this project and are
-# exported as unicorn::gfx, unicorn::gfx_core, unicorn::gfx_bmp and unicorn::gfx_keys.
-set(unicorn_gfx_libraries unicorn_gfx unicorn_gfx_core unicorn_gfx_bmp unicorn_gfx_keys)
+# exported as unicorn::gfx, unicorn::gfx_core, unicorn::gfx_os, unicorn::gfx_bmp and
+# unicorn::gfx_keys.
+set(unicorn_gfx_libraries
+    unicorn_gfx unicorn_gfx_core unicorn_gfx_os unicorn_gfx_bmp unicorn_gfx_keys)
 foreach(target IN LISTS unicorn_gfx_libraries)
     string(REPLACE "unicorn_" "" export_name ${target})
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})

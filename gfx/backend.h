@@ -4,8 +4,6 @@
 // program's thread only under the screen lock; destroying the backend stops that thread and
 // gives back everything it took (the window, the terminal's modes).
 
-#include <sysexits.h>
-
 #include <memory>
 
 #include "gfx/screen.h"
@@ -26,8 +24,8 @@ class Backend {
 // The process's exit status when the window system goes away under a window (the X server
 // ends, the connection is killed, the window is destroyed by another client, the Wayland
 // compositor ends): the run did not end by Escape, so it must not report success.
-// EX_UNAVAILABLE, 69: "a service is unavailable".
-inline constexpr int display_lost_exit_status = EX_UNAVAILABLE;
+// 69 is EX_UNAVAILABLE of BSD's sysexits: "a service is unavailable".
+inline constexpr int display_lost_exit_status = 69;
 
 // A window showing screen.framebuffer, with the held keys and key queue fed from it.
 // nullptr when no display can be opened. Returns as soon as the display is known to be usable

@@ -1,14 +1,13 @@
 #include "gfx/facility.h"
 
-#include <cerrno>
-#include <ctime>
 #include <limits>
 
 #include "gfx/backend.h"
 #include "gfx/bmp/bmp_file.h"
 #include "gfx/facility_testing.h"
+#include "gfx/os/sleep.h"
+#include "gfx/os/standard_fds.h"
 #include "gfx/screen.h"
-#include "gfx/standard_fds.h"
 
 namespace gfx {
 namespace {
@@ -136,18 +135,7 @@ std::string read_key() {
 }
 
 void sleep_ms(int milliseconds) {
-    if (milliseconds <= 0) return;
-    // To a deadline, so that a signal interrupting the sleep neither shortens nor stretches it.
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-    if (deadline.tv_nsec >= 1'000'000'000L) {
-        deadline.tv_nsec -= 1'000'000'000L;
-        ++deadline.tv_sec;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    if (milliseconds > 0) sleep_for_ms(milliseconds);
 }
 
 namespace testing {

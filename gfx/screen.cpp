@@ -1,9 +1,6 @@
 #include "gfx/screen.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 
 namespace gfx {
 
@@ -32,7 +29,7 @@ void lock(Screen& screen) {
 }
 
 void unlock(Screen& screen, RowSpan rows) {
-    int wake_fd = -1;
+    PresentWake wake;
     {
         // Taking the mutex once more tells us safely whether this thread is the holder: a
         // recursive mutex only lets its owner in again, so lock_depth > 0 here means it is ours.
@@ -42,15 +39,11 @@ void unlock(Screen& screen, RowSpan rows) {
             --screen.lock_depth;
             screen.lock.unlock();
         }
-        if (screen.lock_depth == 0 && !screen.marked.empty()) wake_fd = screen.present_wake_fd;
+        if (screen.lock_depth == 0 && !screen.marked.empty()) wake = screen.present_wake;
     }
-    // Once the lock is free, or the woken backend would find it taken. The descriptor is closed
-    // only when the screen is closed, which a program does not do while it draws.
-    if (wake_fd >= 0) {
-        const std::uint64_t one = 1;
-        // A full counter (never, in practice) already means "wake up": nothing to handle.
-        [[maybe_unused]] const ssize_t wrote = write(wake_fd, &one, sizeof one);
-    }
+    // Once the lock is free, or the woken backend would find it taken. What the wake uses
+    // goes only when the screen is closed, which a program does not do while it draws.
+    if (wake.wake != nullptr) wake.wake(wake.context);
 }
 
 std::unique_lock<std::recursive_mutex> try_lock_for_backend(Screen& screen) {

@@ -16,6 +16,13 @@ namespace gfx {
 inline constexpr int scancode_count = 128;
 inline constexpr Pixel screen_black = 0xFF000000;
 
+// How the program's thread tells a backend that a frame is complete: a function of the
+// backend's (it writes an eventfd, sets an event, posts a message) and what it needs.
+struct PresentWake {
+    void (*wake)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
 struct Screen {
     std::recursive_mutex lock;
     int lock_depth = 0;  // lock_screen calls not yet matched by unlock_screen
@@ -23,10 +30,10 @@ struct Screen {
     RowSpan marked;      // rows waiting to be presented
     std::array<bool, scancode_count> held{};
     KeyQueue keys;
-    // An eventfd of the backend's, or -1. The outermost unlock that leaves rows marked writes
-    // to it, so that the backend shows a frame as soon as it is complete instead of polling.
-    // Set and cleared by the backend on the program's thread, when it starts and stops.
-    int present_wake_fd = -1;
+    // Called by the outermost unlock that leaves rows marked, so that the backend shows a frame
+    // as soon as it is complete instead of polling. Set and cleared by the backend, under the
+    // lock, when it starts and stops.
+    PresentWake present_wake;
 };
 
 // Adds rows to the marked span, clamped to the framebuffer.
@@ -39,7 +46,7 @@ RowSpan take_marked_rows(Screen& screen);
 void lock(Screen& screen);
 
 // Marks `rows` and undoes one lock(). An unlock without a matching lock only marks the rows.
-// When the lock is then free and rows are marked, wakes the backend (present_wake_fd).
+// When the lock is then free and rows are marked, wakes the backend (present_wake).
 void unlock(Screen& screen, RowSpan rows);
 
 // Backend side: the lock if nobody holds it right now, else an empty guard. A backend's thread

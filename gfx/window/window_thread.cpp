@@ -16,7 +16,8 @@ bool WindowThread::start(std::function<void(std::promise<bool>&)> body) {
     if (wake_fd_ < 0) return false;
     {
         std::lock_guard guard(screen_.lock);
-        screen_.present_wake_fd = wake_fd_;
+        screen_.present_wake = PresentWake{
+            [](void* context) { static_cast<const WindowThread*>(context)->wake(); }, this};
     }
     std::promise<bool> ready;
     std::future<bool> opened = ready.get_future();
@@ -32,7 +33,7 @@ bool WindowThread::start(std::function<void(std::promise<bool>&)> body) {
 void WindowThread::stop() {
     if (wake_fd_ >= 0) {
         std::lock_guard guard(screen_.lock);
-        screen_.present_wake_fd = -1;
+        screen_.present_wake = PresentWake{};
     }
     stop_ = true;
     wake();
@@ -44,6 +45,7 @@ void WindowThread::stop() {
 void WindowThread::wake() const {
     if (wake_fd_ < 0) return;
     const std::uint64_t one = 1;
+    // A full counter (never, in practice) already means "wake up": nothing to handle.
     [[maybe_unused]] const ssize_t wrote = write(wake_fd_, &one, sizeof one);
 }
 

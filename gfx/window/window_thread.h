@@ -1,7 +1,7 @@
 #pragma once
 
 // The thread a window backend runs on, and the eventfd that wakes it: the program's outermost
-// unlock writes it when a frame is complete (Screen::present_wake_fd), and a stop writes it too.
+// unlock writes it when a frame is complete (Screen::present_wake), and a stop writes it too.
 // The backend's thread sleeps on it beside its window system's own descriptor.
 
 #include <atomic>

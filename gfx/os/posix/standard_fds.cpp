@@ -1,4 +1,4 @@
-#include "gfx/standard_fds.h"
+#include "gfx/os/standard_fds.h"
 
 #include <fcntl.h>
 #include <unistd.h>
