@@ -3,8 +3,6 @@
 // A temporary working directory for one test, holding whichever bitmaps the test writes;
 // the previous working directory comes back when it goes.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/bmp_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace app_test {
 
@@ -48,23 +47,17 @@ inline std::vector<std::uint32_t> sprite_picture(int frame) {
 
 class TempArtDir {
   public:
-    TempArtDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "unicorn-art-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
+    TempArtDir() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
     }
-    ~TempArtDir() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    // Back to the previous folder before dir_ goes: a folder in use cannot be removed on
+    // Windows.
+    ~TempArtDir() { std::filesystem::current_path(previous_); }
     TempArtDir(const TempArtDir&) = delete;
     TempArtDir& operator=(const TempArtDir&) = delete;
 
     void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary)
+        std::ofstream(dir_.path() / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
@@ -76,7 +69,7 @@ class TempArtDir {
     }
 
   private:
-    std::filesystem::path path_;
+    test_support::TempDir dir_{"unicorn-art"};
     std::filesystem::path previous_;
 };
 

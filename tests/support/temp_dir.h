@@ -2,9 +2,8 @@
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,9 +12,23 @@ namespace test_support {
 class TempDir {
   public:
     explicit TempDir(const std::string& stem) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        // Made under a name nobody has yet (creating a folder fails when the name is taken),
+        // then closed to everyone else, as mkdtemp would; written with the standard library so
+        // that the Windows tests have it too.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) return;
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate =
+                base / (stem + "_" + std::to_string(names() % 1'000'000'000'000ULL));
+            if (std::filesystem::create_directory(candidate, error)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+                path_ = candidate;
+                return;
+            }
+        }
     }
     ~TempDir() {
         std::error_code ignored;
