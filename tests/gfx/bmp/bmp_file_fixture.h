@@ -32,7 +32,7 @@ struct BmpFiles : test_support::TempDir {
 };
 
 inline const std::vector<std::uint32_t> picture = {0xFF0000, 0x00FF00, 0x0000FF,
-                                            0x123456, 0xFFFFFF, 0x000000};
+                                                   0x123456, 0xFFFFFF, 0x000000};
 
 inline gfx::Image picture_image() {
     gfx::Image expected = filled(3, 2, 0);

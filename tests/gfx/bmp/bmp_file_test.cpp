@@ -19,7 +19,8 @@ TEST(LoadBmpFile, NullOrMissingNameCannotOpenAndLeavesTheImage) {
     BmpFiles dir;
     gfx::Image image = filled(3, 2, fill);
     EXPECT_EQ(load_bmp_file(nullptr, &image), LoadResult::cannot_open);
-    EXPECT_EQ(load_bmp_file((dir.path() / "missing.bmp").string().c_str(), &image), LoadResult::cannot_open);
+    EXPECT_EQ(load_bmp_file((dir.path() / "missing.bmp").string().c_str(), &image),
+              LoadResult::cannot_open);
     EXPECT_EQ(load_bmp_file("", &image), LoadResult::cannot_open);
     EXPECT_TRUE(same_pixels(filled(3, 2, fill), image));
 }
