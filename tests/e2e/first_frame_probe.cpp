@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/e2e/frame_matcher.h"
+#include "tests/e2e/probe_arguments.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/sample_summary.h"
 #include "tests/support/weston_session.h"
@@ -167,15 +168,8 @@ void print_all(const std::vector<Subject>& subjects, bool whole_run) {
     }
 }
 
-bool is_count(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
-}
-
-int parse_count(std::string_view text) {
-    return std::max(1, std::atoi(std::string(text).c_str()));
-}
+using e2e::is_count;
+using e2e::parse_count;
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "tests/e2e/frame_matcher.h"
+#include "tests/e2e/probe_arguments.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/sample_summary.h"
 #include "tests/support/x11_session.h"
@@ -172,15 +173,8 @@ void print(const std::string& title, const std::vector<double>& times, const cha
                 title.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count, unit);
 }
 
-bool is_count(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
-}
-
-int parse_count(std::string_view text) {
-    return std::max(1, std::atoi(std::string(text).c_str()));
-}
+using e2e::is_count;
+using e2e::parse_count;
 
 }  // namespace
 
