@@ -19,3 +19,6 @@ test_packages+=(icewm weston libdecor-0-plugin-1-cairo)
 test_packages+=(sway wtype grim)
 # The tests read the cursor a window shows through XFixes.
 test_packages+=(libxfixes-dev)
+# The Windows build: the posix-threads mingw-w64 compiler (std::thread), a 64-bit Wine for the
+# tests, makensis for the installer; the package tests are a python3 script.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis python3)
