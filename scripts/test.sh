@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds from scratch and runs every test: the format check, then the normal build's tests, then
-# the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Passing tests are
-# kept out of the output (the full logs stay in build/test-logs/); failures show with their
-# output, and the last line sums up both builds.
+# Builds from scratch and runs every test: the format check; the Windows build (cross-built with
+# mingw-w64, its tests run under Wine, then packaged); the normal build's tests, then the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, both of which also run the
+# Windows program and its installer under Wine. Passing tests are kept out of the output (the
+# full logs stay in build/test-logs/); failures show with their output, and the last line sums
+# up the three builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/packages.sh
 
-bash scripts/deps.sh "${build_packages[@]}" "${test_packages[@]}"
+bash scripts/deps.sh "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
 bash scripts/check_format.sh
 
 logs="$root/build/test-logs"
@@ -20,10 +22,19 @@ quiet_passes() {
     grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || true
 }
 
+# The Linux builds' end-to-end tests run what the Windows build made.
+windows_exe="$root/build/windows/app/unicorn.exe"
+windows_dir="$root/build/windows"
+
 passed=0 failed=0 skipped=0 status=0
-for preset in release asan; do
+for preset in windows release asan; do
     echo "== $preset build"
-    cmake --preset "$preset" --fresh >"$logs/$preset-configure.log" 2>&1 ||
+    configure_args=()
+    if [ "$preset" != windows ]; then
+        configure_args=(-DUNICORN_WINDOWS_EXE="$windows_exe"
+            -DUNICORN_WINDOWS_PACKAGES="$windows_dir")
+    fi
+    cmake --preset "$preset" --fresh "${configure_args[@]}" >"$logs/$preset-configure.log" 2>&1 ||
         { cat "$logs/$preset-configure.log"; exit 1; }
     if ! cmake --build --preset "$preset" >"$logs/$preset-build.log" 2>&1; then
         tail -n 80 "$logs/$preset-build.log"
@@ -32,6 +43,15 @@ for preset in release asan; do
     fi
 
     echo "== $preset tests"
+    if [ "$preset" = windows ]; then
+        # The ZIP and the installer, which the Linux builds' tests install under Wine.
+        if ! cpack --preset windows >"$logs/windows-package.log" 2>&1; then
+            tail -n 40 "$logs/windows-package.log"
+            echo "Packaging the Windows build failed; the whole log is $logs/windows-package.log"
+            exit 1
+        fi
+    fi
+
     set +e
     ctest --preset "$preset" 2>&1 | tee "$logs/$preset-tests.log" | quiet_passes
     ctest_status=${PIPESTATUS[0]}
