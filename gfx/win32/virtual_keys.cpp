@@ -87,6 +87,15 @@ std::string code_for_virtual_key(int virtual_key, bool alt) {
     return code;
 }
 
+std::string code_for_console_key(int virtual_key, unsigned int character, bool alt) {
+    if (character != 0) return code_for_character(character);
+    KeyPress press;
+    press.usage = usb_usage_from_virtual_key(virtual_key);
+    press.alt = alt;
+    press.num_lock = true;
+    return code_for_key_press(press);
+}
+
 std::string code_for_character(unsigned int utf16_unit) {
     if (utf16_unit == 0 || utf16_unit > 0xFF) return {};
     return std::string(1, static_cast<char>(utf16_unit));

@@ -37,4 +37,10 @@ std::string code_for_virtual_key(int virtual_key, bool alt);
 // beyond Latin-1), which the key queue cannot hold.
 std::string code_for_character(unsigned int utf16_unit);
 
+// What a console input record of a key press queues: the byte of its character when it has one
+// in 1-255, else what the key queues by itself, its control character included (Escape 27,
+// Enter 13, Tab 9, Backspace 8): a console on a Unix terminal under Wine leaves those without a
+// character. Alt+F4 queues nothing.
+std::string code_for_console_key(int virtual_key, unsigned int character, bool alt);
+
 }  // namespace gfx

@@ -25,14 +25,14 @@ namespace {
 constexpr DWORD check_ms = 10;
 
 // Whether keys typed now are meant for us: the console's window is the foreground window. A
-// console hosted by a terminal program has a window of its own that the terminal's owns; a
-// console without any window (Wine's on a Unix terminal) has no foreground to lose.
+// console hosted by a terminal program has a window of its own that the terminal's owns. A
+// console without a window, or a desktop without any foreground window (Wine's console on a
+// Unix terminal, with no display), has no foreground to lose: its keys are ours.
 bool console_in_foreground() {
     const HWND console = GetConsoleWindow();
-    if (console == nullptr) return true;
     const HWND foreground = GetForegroundWindow();
-    return foreground == console ||
-           (foreground != nullptr && GetAncestor(console, GA_ROOTOWNER) == foreground);
+    if (console == nullptr || foreground == nullptr) return true;
+    return foreground == console || GetAncestor(console, GA_ROOTOWNER) == foreground;
 }
 
 class WindowsConsoleBackend final : public Backend {
@@ -124,10 +124,8 @@ class WindowsConsoleBackend final : public Backend {
             held_[static_cast<std::size_t>(scancode)] = key.bKeyDown && console_in_foreground();
         if (!key.bKeyDown) return;
         const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-        const std::string code =
-            key.uChar.UnicodeChar != 0
-                ? code_for_character(static_cast<unsigned int>(key.uChar.UnicodeChar))
-                : code_for_virtual_key(key.wVirtualKeyCode, alt);
+        const std::string code = code_for_console_key(
+            key.wVirtualKeyCode, static_cast<unsigned int>(key.uChar.UnicodeChar), alt);
         if (code.empty()) return;
         const int repeats = std::clamp(static_cast<int>(key.wRepeatCount), 1, KeyQueue::capacity);
         for (int i = 0; i < repeats; ++i)
