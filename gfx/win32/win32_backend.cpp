@@ -359,8 +359,15 @@ class Win32Backend final : public Backend {
                 break;
             case WM_TIMER:
                 // Only needed while a loop of Windows' own runs instead of ours.
-                if (w_param == modal_timer_id && GetTickCount64() - last_cycle_ms_ >= cycle_ms)
+                if (w_param != modal_timer_id) break;
+                if (stopping_) {
+                    // Asked to stop in the middle of such a loop (the caption held, the system
+                    // menu open): end it, or ours would never get back to see the stop.
+                    EndMenu();
+                    SendMessageW(window_, WM_CANCELMODE, 0, 0);
+                } else if (GetTickCount64() - last_cycle_ms_ >= cycle_ms) {
                     cycle();
+                }
                 return 0;
             case WM_ERASEBKGND:
                 return 1;  // WM_PAINT covers every pixel
