@@ -149,6 +149,8 @@ class Win32Backend final : public Backend {
         const int x = (GetSystemMetrics(SM_CXSCREEN) - frame_width) / 2;
         const int y = (GetSystemMetrics(SM_CYSCREEN) - frame_height) / 2;
         const std::wstring title = title_from_module_path(module_path());
+        // The handle also arrives earlier, with WM_NCCREATE, so that messages sent while the
+        // window is being made are ours too.
         window_ = CreateWindowExW(window_ex_style, class_name, title.c_str(), window_style, x, y,
                                   frame_width, frame_height, nullptr, nullptr, instance, this);
         if (window_ == nullptr) return false;
