@@ -9,6 +9,10 @@ include(CMakePackageConfigHelpers)
 # unicorn::gfx_keys.
 set(unicorn_gfx_libraries
     unicorn_gfx unicorn_gfx_core unicorn_gfx_os unicorn_gfx_bmp unicorn_gfx_keys)
+# The Windows window's key tables, which the facility links there.
+if(TARGET unicorn_gfx_win32_keys)
+    list(APPEND unicorn_gfx_libraries unicorn_gfx_win32_keys)
+endif()
 foreach(target IN LISTS unicorn_gfx_libraries)
     string(REPLACE "unicorn_" "" export_name ${target})
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
