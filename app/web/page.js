@@ -1,18 +1,28 @@
-// The page's side of the program's start and end.
-//
-// The program reads its three pictures from its working folder. A page's working folder is the
-// in-memory file system, so before main starts the pictures are fetched from the page's own
-// folder by the same names and written there: whoever replaces a file on the host sees their
-// picture. One that cannot be fetched is simply not there, and its image keeps its fill, as on
-// the desktop.
+// The page's side of the program's start and end, run first in the program's script. The page
+// (unicorn.html) has already asked for the wasm and the pictures.
+
+Module['canvas'] = document.getElementById('screen');
+
+// The program's wasm, from the compile the page started.
+Module['instantiateWasm'] = function (imports, receive) {
+  Module['compiled']
+    .then(function (module) { return WebAssembly.instantiate(module, imports); })
+    .then(function (instance) { receive(instance); });
+  return {};
+};
+
+// The program reads its three pictures from its working folder; a page's files are the ones it
+// fetched from its own folder (gfx/os/web/page_files.h). They are handed over under their names
+// before main starts, so that whoever replaces a file on the host sees their picture. One that
+// could not be fetched is not there, and its image keeps its fill, as on the desktop.
 Module['preRun'] = [function () {
-  ['background.bmp', 'unicorn1.bmp', 'unicorn2.bmp'].forEach(function (name) {
-    addRunDependency(name);
-    fetch(name, {cache: 'no-cache'})
-      .then(function (response) { return response.ok ? response.arrayBuffer() : null; })
-      .then(function (bytes) { if (bytes) FS.writeFile(name, new Uint8Array(bytes)); },
-            function () {})
-      .then(function () { removeRunDependency(name); });
+  addRunDependency('pictures');
+  Promise.all(Module['pictures']).then(function (pictures) {
+    var files = Module['pageFiles'] = Module['pageFiles'] || {};
+    pictures.forEach(function (picture) {
+      if (picture.bytes) files[picture.name] = new Uint8Array(picture.bytes);
+    });
+    removeRunDependency('pictures');
   });
 }];
 
