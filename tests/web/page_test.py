@@ -88,15 +88,15 @@ class Case:
 def whole_frames(case):
     """Frames follow from the first, each exactly the composition of its number."""
     seen = []
-    deadline = time.monotonic() + 1.5
-    while time.monotonic() < deadline:
+    # 20 frames span both sprite frames' runs of 5, however slowly the machine lets us grab
+    # them; by frame 427 the scroll would repeat and no longer tell the frame.
+    while len(set(seen)) < 20:
         n, place = case.grab()
         assert place == START, 'sprite at %s untouched' % (place,)
+        assert not seen or n >= seen[-1], 'frame %d after frame %d' % (n, seen[-1])
+        assert n < 400, 'too few frames grabbed before the scroll repeats: %s' % seen
         seen.append(n)
-    assert seen == sorted(seen), 'frames out of order: %s' % seen
-    assert len(set(seen)) >= 20, 'too few distinct frames in 1.5 s: %s' % seen
-    # Both sprite frames showed, over the runs of 5.
-    assert {1 if n % 10 < 5 else 2 for n in seen} == {1, 2}
+    assert {1 if n % 10 < 5 else 2 for n in seen} == {1, 2}, 'one sprite frame only: %s' % seen
     # At a ratio of 1 the canvas is shown 1:1: a screenshot of it is the canvas itself.
     case.end()
     shown = screenshot_of_canvas(case)
