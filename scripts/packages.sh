@@ -19,3 +19,7 @@ test_packages+=(icewm weston libdecor-0-plugin-1-cairo)
 test_packages+=(sway wtype grim)
 # The tests read the cursor a window shows through XFixes.
 test_packages+=(libxfixes-dev)
+# The web page: Debian's Emscripten builds it (its library cache ships prebuilt, so nothing is
+# downloaded or compiled on first use; it brings Node, which runs the test programs), and
+# headless Chromium runs the page in the browser tests and the page's measurements.
+web_packages=(emscripten chromium)
