@@ -35,19 +35,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class PlainHostHandler(QuietHandler):
+    # A host that knows nothing of wasm serves it as plain bytes.
+    extensions_map = {**QuietHandler.extensions_map, '.wasm': 'application/octet-stream'}
+
+
 class PageFolder:
     """The built page copied into a temporary folder served on 127.0.0.1, beside whichever
     pictures the test writes there."""
 
-    def __init__(self, page_dir, copy_files=PAGE_FILES):
+    def __init__(self, page_dir, copy_files=PAGE_FILES, handler=QuietHandler):
         self.page_dir = page_dir
         self.copy_files = copy_files
+        self.handler = handler
 
     def __enter__(self):
         self.path = tempfile.mkdtemp(prefix='unicorn_page_')
         for name in self.copy_files:
             shutil.copy(os.path.join(self.page_dir, name), self.path)
-        handler = functools.partial(QuietHandler, directory=self.path)
+        handler = functools.partial(self.handler, directory=self.path)
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -261,8 +267,11 @@ class Browser:
         self.key_down(name)
         self.key_up(name)
 
-    def screenshot_png(self, clip):
-        data = self.call('Page.captureScreenshot', format='png', clip=dict(clip, scale=1))['data']
+    def screenshot_png(self, clip, beyond_viewport=False):
+        # Beyond the viewport Chromium lays the page out again at the size of the whole page,
+        # which can move what the clip was measured on.
+        data = self.call('Page.captureScreenshot', format='png', clip=dict(clip, scale=1),
+                         captureBeyondViewport=beyond_viewport)['data']
         return base64.b64decode(data)
 
 

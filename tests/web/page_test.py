@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from browser import Browser, PageFolder, decode_png  # noqa: E402
+from browser import Browser, PageFolder, PlainHostHandler, QuietHandler, decode_png  # noqa: E402
 from scene_frames import (HEIGHT, MAGENTA, SPRITE_BOUNDS, START, WIDTH, Pictures,  # noqa: E402
                           first_difference, frame_number, sprite_place)
 
@@ -23,8 +23,10 @@ ENDED = 'The program has ended.'
 
 
 class Case:
-    def __init__(self, page_dir, chromium, missing=(), device_scale_factor=None):
+    def __init__(self, page_dir, chromium, missing=(), device_scale_factor=None,
+                 handler=QuietHandler):
         self.page_dir = page_dir
+        self.handler = handler
         self.chromium = chromium
         self.missing = missing
         self.device_scale_factor = device_scale_factor
@@ -33,7 +35,7 @@ class Case:
         self.pictures = Pictures(**flags)
 
     def __enter__(self):
-        self.folder = PageFolder(self.page_dir).__enter__()
+        self.folder = PageFolder(self.page_dir, handler=self.handler).__enter__()
         for name, data in self.files.items():
             self.folder.write(name, data)
         self.page = Browser(self.folder.url('unicorn.html'), self.device_scale_factor,
@@ -103,6 +105,14 @@ def whole_frames(case):
     assert shown[:2] == (WIDTH, HEIGHT), 'shown at %dx%d' % shown[:2]
     difference = first_difference(case.page.canvas_rgba(), shown[2])
     assert difference is None, 'the screen is not the canvas: %s' % difference
+    case.check_console()
+
+
+def plain_host(case):
+    """From a host that serves the wasm as plain bytes the page runs all the same."""
+    for _ in range(3):
+        n, place = case.grab()
+        assert place == START and n >= 1
     case.check_console()
 
 
@@ -202,6 +212,7 @@ def missing_pictures(case):
 
 CASES = {
     'whole_frames': (whole_frames, {}),
+    'plain_host': (plain_host, {'handler': PlainHostHandler}),
     'steering': (steering, {}),
     'blur': (blur, {}),
     'escape': (escape, {}),
