@@ -13,6 +13,9 @@ target_link_options(unicorn PRIVATE
     # The program's files are the page's own (gfx/os/web/page_files.h): Emscripten's file
     # system, 50 KB of script, would only delay the first frame.
     -sFILESYSTEM=0
+    # A few images allocated at start and nothing after: Emscripten's small allocator is
+    # enough, and 6 KB less wasm to fetch and compile before the first frame.
+    -sMALLOC=emmalloc
     # The loop reaches its sleep through direct calls only, so Asyncify need not make every
     # indirect call ready to unwind (a fifth of the wasm).
     -sASYNCIFY_IGNORE_INDIRECT=1
