@@ -89,8 +89,11 @@ def first_frames(folder, loads):
             plain.append(load(page, folder.url('plain_page.html')))
     print('  the page        ' + spread(ours))
     print('  plain JS page   ' + spread(plain))
-    print('  page - plain, median: %+.1f ms' % (statistics.median(ours) -
-                                                 statistics.median(plain)))
+    print('  page - plain, medians: %+.1f ms' % (statistics.median(ours) -
+                                                  statistics.median(plain)))
+    # Each load of the page against the plain load right after it.
+    print('  page - plain, load by load: ' +
+          spread([a - b for a, b in zip(ours, plain)]).replace('(', 'ms (', 1))
 
 
 def page_period(folder, seconds):
