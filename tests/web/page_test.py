@@ -15,9 +15,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from browser import Browser, PageFolder, PlainHostHandler, QuietHandler, decode_png  # noqa: E402
-from scene_frames import (HEIGHT, MAGENTA, SPRITE_BOUNDS, START, WIDTH, Pictures,  # noqa: E402
-                          first_difference, frame_number, sprite_place)
+from browser import (Browser, PageFolder, PlainHostHandler, QuietHandler,  # noqa: E402
+                     decode_png)
+from scene_frames import (BACKGROUND_WIDTH, HEIGHT, MAGENTA, SPRITE_BOUNDS, START,  # noqa: E402
+                          WIDTH, Pictures, first_difference, frame_number, sprite_place)
 
 ENDED = 'The program has ended.'
 
@@ -32,6 +33,7 @@ class Case:
         self.device_scale_factor = device_scale_factor
         flags = {name: name not in missing for name in ('background', 'sprite1', 'sprite2')}
         self.files = Pictures.files(**flags)
+        self.last_frame = None
         self.pictures = Pictures(**flags)
 
     def __enter__(self):
@@ -53,24 +55,37 @@ class Case:
         with the sprite wherever it is found."""
         rgba = self.page.canvas_rgba()
         n = frame_number(rgba)
+        # The scroll repeats every 427 frames (8 s); grabs come far more often than that, so
+        # each is the first frame with that scroll after the one before.
+        if self.last_frame is not None:
+            n = self.last_frame + (n - self.last_frame) % BACKGROUND_WIDTH
+        self.last_frame = n
         place = sprite_place(self.pictures, rgba, n)
         expected = self.pictures.frame(n, place or START)
         difference = first_difference(expected, rgba)
         assert difference is None, 'frame %d, sprite at %s: %s' % (n, place, difference)
         return n, place
 
-    def hold_until_still(self, key):
-        """Holds `key` until the sprite stops moving (at a bound), releases it, and returns
-        where the sprite stopped."""
-        self.page.key_down(key)
-        previous, still_since = None, time.monotonic()
-        while time.monotonic() - still_since < 0.3:
-            _, place = self.grab()
-            if place != previous:
-                previous, still_since = place, time.monotonic()
+    def grab_after(self, frames, n):
+        """A grab at least `frames` frames after frame n, however slowly they come."""
+        while True:
+            later, place = self.grab()
+            if later >= n + frames:
+                return later, place
             time.sleep(0.02)
+
+    def hold_until_still(self, key):
+        """Holds `key` until the sprite stops moving (at a bound: it stays put for 10 frames,
+        counted, not timed), releases it, and returns where the sprite stopped."""
+        self.page.key_down(key)
+        n, place = self.grab()
+        while True:
+            later, moved_to = self.grab_after(10, n)
+            if moved_to == place:
+                break
+            n, place = later, moved_to
         self.page.key_up(key)
-        return previous
+        return place
 
     def end(self):
         self.page.press('Escape')
@@ -91,12 +106,10 @@ def whole_frames(case):
     """Frames follow from the first, each exactly the composition of its number."""
     seen = []
     # 20 frames span both sprite frames' runs of 5, however slowly the machine lets us grab
-    # them; by frame 427 the scroll would repeat and no longer tell the frame.
+    # them.
     while len(set(seen)) < 20:
         n, place = case.grab()
         assert place == START, 'sprite at %s untouched' % (place,)
-        assert not seen or n >= seen[-1], 'frame %d after frame %d' % (n, seen[-1])
-        assert n < 400, 'too few frames grabbed before the scroll repeats: %s' % seen
         seen.append(n)
     assert {1 if n % 10 < 5 else 2 for n in seen} == {1, 2}, 'one sprite frame only: %s' % seen
     # At a ratio of 1 the canvas is shown 1:1: a screenshot of it is the canvas itself.
@@ -126,8 +139,7 @@ def steering(case):
         place = case.hold_until_still(key)
         assert place == expected, '%s held: sprite at %s, not %s' % (key, place, expected)
     # Released, it stays.
-    time.sleep(0.2)
-    assert case.grab()[1] == (min_x, min_y)
+    assert case.grab_after(10, case.grab()[0])[1] == (min_x, min_y)
     case.check_console()
 
 
@@ -140,17 +152,15 @@ def blur(case):
         time.sleep(0.01)
     other = case.page.call('Target.createTarget', session=None, url='about:blank')['targetId']
     assert not case.page.evaluate('document.hasFocus()')
-    time.sleep(0.1)
-    n1, stopped = case.grab()
-    time.sleep(0.4)
-    n2, later = case.grab()
+    n1, stopped = case.grab_after(2, case.grab()[0])
+    # The background goes on scrolling (grab_after waits for it) while the sprite stays.
+    _, later = case.grab_after(15, n1)
     assert later == stopped, 'moved from %s to %s without the focus' % (stopped, later)
     assert SPRITE_BOUNDS[0][0] < stopped[0] < START[0], 'stopped at %s' % (stopped,)
-    assert n2 > n1, 'the background stopped too'
     case.page.call('Target.activateTarget', session=None, targetId=case.page.target_id)
     case.page.wait_for('document.hasFocus()')
-    time.sleep(0.3)
-    assert case.grab()[1] == stopped, 'the key was still held after the focus came back'
+    n3, _ = case.grab()
+    assert case.grab_after(15, n3)[1] == stopped, 'the key was held after the focus came back'
     case.page.call('Target.closeTarget', session=None, targetId=other)
     case.check_console()
 
