@@ -22,3 +22,7 @@ test_packages+=(libxfixes-dev)
 # The Windows build: the posix-threads mingw-w64 compiler (std::thread), a 64-bit Wine for the
 # tests, makensis for the installer; the package tests are a python3 script.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis python3)
+# The web page: Debian's Emscripten builds it (its library cache ships prebuilt, so nothing is
+# downloaded or compiled on first use; it brings Node, which runs the test programs), and
+# headless Chromium runs the page in the browser tests and the page's measurements.
+web_packages=(emscripten chromium)

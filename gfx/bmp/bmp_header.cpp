@@ -196,9 +196,10 @@ std::optional<BmpFormat> read_bmp_format(const BmpSource& source) {
         const std::uint32_t full = 1u << f.bits_per_pixel;
         const std::uint32_t used = info->colours_used;
         const std::uint32_t count = used == 0 || used > full ? full : used;
-        const std::uint64_t entry = info->size == core_header_size ? 3 : 4;
+        // At most 256 entries of 4 bytes: the size fits a size_t of any width.
+        const std::size_t entry = info->size == core_header_size ? 3 : 4;
         std::array<std::uint8_t, 256 * 4> entries{};
-        const std::span<std::uint8_t> wanted(entries.data(), count * entry);
+        const std::span<std::uint8_t> wanted(entries.data(), std::size_t{count} * entry);
         if (!read_exact(source, after_masks, wanted)) return std::nullopt;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* e = entries.data() + i * entry;

@@ -15,11 +15,16 @@ namespace {
 
 using gfx::RowSpan;
 
-// Whether another thread (a backend's) could take the lock right now.
+// Whether a backend could take the lock right now: from a thread of its own, as a backend's
+// thread would; where a backend shares the program's one thread (a web page's), from this one.
 bool backend_can_lock(gfx::Screen& screen) {
+#ifdef __EMSCRIPTEN__
+    return gfx::try_lock_for_backend(screen).owns_lock();
+#else
     return std::async(std::launch::async,
                       [&screen] { return gfx::try_lock_for_backend(screen).owns_lock(); })
         .get();
+#endif
 }
 
 std::string span_text(RowSpan rows) {
