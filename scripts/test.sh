@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds from scratch and runs every test: the format check; the Windows build (cross-built with
-# mingw-w64, its tests run under Wine, then packaged); the normal build's tests, then the same
+# mingw-w64, its tests run under Wine, then packaged); the web build (Emscripten; its tests run
+# under Node and, for the page, in headless Chromium); the normal build's tests, then the same
 # tests built with AddressSanitizer and UndefinedBehaviorSanitizer, both of which also run the
 # Windows program and its installer under Wine. Passing tests are kept out of the output (the
 # full logs stay in build/test-logs/); failures show with their output, and the last line sums
-# up the three builds.
+# up the four builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 source scripts/packages.sh
 
-bash scripts/deps.sh "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+bash scripts/deps.sh "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" \
+    "${web_packages[@]}"
 bash scripts/check_format.sh
 
 logs="$root/build/test-logs"
@@ -27,10 +29,10 @@ windows_exe="$root/build/windows/app/unicorn.exe"
 windows_dir="$root/build/windows"
 
 passed=0 failed=0 skipped=0 status=0
-for preset in windows release asan; do
+for preset in windows web release asan; do
     echo "== $preset build"
     configure_args=()
-    if [ "$preset" != windows ]; then
+    if [ "$preset" = release ] || [ "$preset" = asan ]; then
         configure_args=(-DUNICORN_WINDOWS_EXE="$windows_exe"
             -DUNICORN_WINDOWS_PACKAGES="$windows_dir")
     fi
