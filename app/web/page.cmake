@@ -1,10 +1,12 @@
-# The program as a web page: our unicorn.html with the program's script and wasm, and the three
-# pictures beside them, all in one folder that any static host can serve as it is
-# (build/web/page).
+# The program as a web page: our unicorn.html with the program's script inside it, its wasm and
+# the three pictures beside it, all in one folder that any static host can serve as it is
+# (build/web/page, the target's UNICORN_PAGE_DIR). The linker's script and wasm are made beside
+# the other build files; the page is put together from them.
 set(page_dir ${CMAKE_BINARY_DIR}/page)
 set_target_properties(unicorn PROPERTIES
     SUFFIX .js
-    RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/web
+    UNICORN_PAGE_DIR ${page_dir})
 target_link_options(unicorn PRIVATE
     -sENVIRONMENT=web
     # main returns when Escape is read: the runtime then ends, which tells the page (onExit)
@@ -21,8 +23,15 @@ target_link_options(unicorn PRIVATE
     -sASYNCIFY_IGNORE_INDIRECT=1
     --pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js)
 set_property(TARGET unicorn APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/unicorn.html)
-foreach(file ${CMAKE_CURRENT_LIST_DIR}/unicorn.html ${PROJECT_SOURCE_DIR}/assets/background.bmp
+    ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/unicorn.html
+    ${CMAKE_CURRENT_LIST_DIR}/inline_script.cmake)
+add_custom_command(TARGET unicorn POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${page_dir}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_LIST_DIR}/unicorn.html
+        -DSCRIPT=$<TARGET_FILE:unicorn> -DOUTPUT=${page_dir}/unicorn.html
+        -P ${CMAKE_CURRENT_LIST_DIR}/inline_script.cmake
+    VERBATIM)
+foreach(file $<TARGET_FILE_DIR:unicorn>/unicorn.wasm ${PROJECT_SOURCE_DIR}/assets/background.bmp
         ${PROJECT_SOURCE_DIR}/assets/unicorn1.bmp ${PROJECT_SOURCE_DIR}/assets/unicorn2.bmp)
     add_custom_command(TARGET unicorn POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${page_dir}

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page's goals, measured side by side in one run (never a test: the machines are shared):
 
-  size         the page's script and wasm gzipped (-9), together at most 64 KB;
+  size         the page (the program's script is inside it) and its wasm gzipped (-9),
+               together at most 64 KB;
   first frame  milliseconds from the start of navigation to the first whole frame on the
                canvas, the page against a plain JavaScript page (plain_page.html) that fetches
                the same three pictures, decodes them with createImageBitmap and draws the same
@@ -52,14 +53,14 @@ def spread(values):
 
 def sizes(page_dir):
     total = 0
-    for name in ('unicorn.js', 'unicorn.wasm'):
+    for name in ('unicorn.html', 'unicorn.wasm'):
         with open(os.path.join(page_dir, name), 'rb') as f:
             data = f.read()
         packed = len(gzip.compress(data, 9))
         total += packed
         print('  %-13s %7d bytes, %6d gzipped' % (name, len(data), packed))
     verdict = 'within' if total <= 64 * 1024 else 'OVER'
-    print('  script + wasm gzipped: %d bytes = %.1f KB (%s the 64 KB goal)' % (
+    print('  page + wasm gzipped: %d bytes = %.1f KB (%s the 64 KB goal)' % (
         total, total / 1024, verdict))
 
 

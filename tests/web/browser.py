@@ -23,7 +23,7 @@ import threading
 import time
 import zlib
 
-PAGE_FILES = ('unicorn.html', 'unicorn.js', 'unicorn.wasm')
+PAGE_FILES = ('unicorn.html', 'unicorn.wasm')  # the program's script is inside the page
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
