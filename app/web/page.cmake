@@ -21,6 +21,10 @@ target_link_options(unicorn PRIVATE
     # The loop reaches its sleep through direct calls only, so Asyncify need not make every
     # indirect call ready to unwind (a fifth of the wasm).
     -sASYNCIFY_IGNORE_INDIRECT=1
+    # The page hands the runtime only these (page.js): the code that would read the others
+    # is left out of the script the page parses before it can start.
+    -sINCOMING_MODULE_JS_API=[instantiateWasm,preRun,onExit]
+    -sSUPPORT_ERRNO=0
     --pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js)
 set_property(TARGET unicorn APPEND PROPERTY LINK_DEPENDS
     ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/unicorn.html
