@@ -1,6 +1,6 @@
-# Writes the page with the program's script inside it: the line `<script src="unicorn.js"></script>`
-# of the page's source becomes the script itself, so the browser asks the host for one file fewer
-# and runs the script as the page is parsed, ready before the wasm has compiled.
+# Writes the page with the program's script inside it: the page source's line
+# `<script src="unicorn.js"></script>` becomes the script itself, so that the browser asks the
+# host for one file fewer and runs the script as it parses the page, before the wasm has come.
 #
 #   cmake -DPAGE=unicorn.html -DSCRIPT=unicorn.js -DOUTPUT=page/unicorn.html -P inline_script.cmake
 file(READ ${PAGE} page)
