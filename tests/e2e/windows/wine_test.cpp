@@ -4,6 +4,11 @@
 // they hand the window the focus with WM_TAKE_FOCUS and close it with WM_DELETE_WINDOW.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +23,7 @@
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/silent_exit.h"
+#include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wine_session.h"
@@ -319,6 +325,91 @@ TEST_F(WineProgram, CloseRequestAndAltF4LeaveItRunning) {
     std::this_thread::sleep_for(100ms);
     EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close requests";
     expect_ends_with_escape();
+}
+
+// Without an X server the program has no window and reads its keys from its console. Wine gives
+// a console-subsystem program a console only when it runs on a terminal (standard streams that
+// are pipes or files leave it none), and then reads the terminal's bytes as console input, so the
+// program runs on a pseudo-terminal here and its keys are typed there.
+class OnATerminal {
+  public:
+    OnATerminal(const wine_test::WineSession& wine, const std::filesystem::path& working_folder) {
+        const auto set = wine.environment();
+        std::vector<std::string> env_text =
+            test_support::child_environment({set.begin(), set.end()}, wine.unset_environment());
+        std::vector<char*> env = test_support::env_pointers(env_text);
+        std::vector<std::string> argument_text{wine.wine_program().string()};
+        for (const std::string& argument : wine.arguments(windows_exe))
+            argument_text.push_back(argument);
+        std::vector<char*> argv = test_support::env_pointers(argument_text);
+        pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (chdir(working_folder.c_str()) != 0) _exit(126);
+            execve(argv[0], argv.data(), env.data());
+            _exit(127);
+        }
+    }
+    ~OnATerminal() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (terminal_ >= 0) close(terminal_);
+    }
+    OnATerminal(const OnATerminal&) = delete;
+    OnATerminal& operator=(const OnATerminal&) = delete;
+
+    bool started() const { return pid_ > 0 && terminal_ >= 0; }
+
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads what reaches the terminal for `how_long`, or until the program has ended; its wait
+    // status then.
+    std::optional<int> watch(std::chrono::milliseconds how_long) {
+        const auto deadline = std::chrono::steady_clock::now() + how_long;
+        while (!status_ && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{terminal_, POLLIN, 0};
+            if (poll(&p, 1, 5) > 0) {
+                char buffer[256];
+                const ssize_t got = read(terminal_, buffer, sizeof buffer);
+                if (got > 0) shown_.append(buffer, static_cast<std::size_t>(got));
+            }
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        }
+        return status_;
+    }
+
+    // Everything the terminal received.
+    const std::string& shown() const { return shown_; }
+
+  private:
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    std::optional<int> status_;
+    std::string shown_;
+};
+
+TEST(WineConsole, WithoutADisplayKeysTypedOnItsTerminalAreReadAndEscapeEndsItWithZero) {
+    ASSERT_TRUE(prefix().ok()) << prefix().error();
+    wine_test::WineSession wine(prefix().path(), {.display = false});
+    ASSERT_TRUE(wine.ok()) << wine.error();
+    e2e::ArtDirectory dir{assets_dir};
+    OnATerminal program(wine, dir.path());
+    ASSERT_TRUE(program.started());
+    ASSERT_FALSE(program.watch(2s)) << "ended before any key";
+    // An arrow (as a terminal sends it) and a letter are read and discarded.
+    program.type("\x1b[A");
+    program.type("x");
+    ASSERT_FALSE(program.watch(1s)) << "ended on a key that is not Escape";
+    program.type("\x1b");
+    const auto status = program.watch(10s);
+    ASSERT_TRUE(status) << "still running after Escape";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(program.shown(), "") << "the terminal showed something";
 }
 
 }  // namespace
