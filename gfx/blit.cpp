@@ -26,8 +26,9 @@ Span1d clip_axis(int dst_len, int pos, int src_len) {
 
 // One row with the colour key: a select, not a branch, so the loop vectorises (the store
 // always happens; a keyed pixel stores the destination's own value back). Built twice on
-// x86-64, for the SSE2 baseline and for AVX2 (twice the pixels per step), picked at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// x86-64, for the SSE2 baseline and for AVX2 (twice the pixels per step), picked at load time
+// by the loader's indirect functions, which only ELF has.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void put_row_transparent(Pixel* __restrict dst, const Pixel* __restrict src, std::size_t n) {
