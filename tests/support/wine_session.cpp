@@ -130,11 +130,24 @@ WinePrefix::WinePrefix(const std::filesystem::path& record) {
 }
 
 WineServer::WineServer(const std::filesystem::path& prefix) {
-    pid_ = start_quiet({"wineserver", "-f", "-p"}, wine_environment(prefix), {}, SIGINT);
+    // A Wine process caught starting up as the last server ended can start a server of its own,
+    // which holds the prefix until it has been idle 3 s; ours then ends at once, and is started
+    // again until that one has gone.
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    do {
+        pid_ = start_quiet({"wineserver", "-f", "-p"}, wine_environment(prefix), {}, SIGINT);
+        reaped_ = false;
+        if (pid_ < 0) return;
+        if (listening()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+}
+
+bool WineServer::listening() {
     // Ready once it listens on its socket: a client that came earlier would start a wineserver
     // of its own, and ours would end on finding it.
-    if (pid_ < 0) return;
     const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    bool ready = false;
     test_support::eventually(
         [&] {
             if (!running()) return true;
@@ -145,11 +158,12 @@ WineServer::WineServer(const std::filesystem::path& prefix) {
                  entry.increment(error)) {
                 std::error_code unreadable;
                 const auto target = std::filesystem::read_symlink(entry->path(), unreadable);
-                if (!unreadable && target.string().rfind("socket:", 0) == 0) return true;
+                if (!unreadable && target.string().rfind("socket:", 0) == 0) ready = true;
             }
-            return false;
+            return ready;
         },
         std::chrono::seconds(10));
+    return ready && running();
 }
 
 WineServer::~WineServer() {
@@ -182,14 +196,29 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
             error_ = x_->error();
             return;
         }
+        if (options_.window_manager) {
+            window_manager_ = std::make_unique<x11_test::HelperProcess>(
+                std::vector<std::string>{"openbox", "--sm-disable"},
+                std::map<std::string, std::string>{{"DISPLAY", x_->display_name()}});
+            if (!window_manager_->started()) {
+                error_ = "openbox is not installed";
+                return;
+            }
+            if (!test_support::eventually([&] { return x_->window_manager_running(); },
+                                          std::chrono::seconds(10))) {
+                error_ = "openbox did not start";
+                return;
+            }
+        }
     }
     server_ = std::make_unique<WineServer>(prefix_);
     if (!server_->running()) error_ = "wineserver did not start";
 }
 
 WineSession::~WineSession() {
-    // Wine's processes first: they are the X server's clients.
+    // Wine's processes first: they are the X server's clients, like the window manager.
     server_.reset();
+    window_manager_.reset();
     x_.reset();
 }
 
@@ -212,7 +241,8 @@ std::vector<std::string> WineSession::unset_environment() const {
 
 bool WineSession::activate(x11_test::WindowId window, std::chrono::milliseconds timeout) {
     if (!x_) return false;
-    if (!x_->send_take_focus(window)) return false;
+    const bool asked = window_manager_ ? x_->request_activate(window) : x_->send_take_focus(window);
+    if (!asked) return false;
     return test_support::eventually([&] { return x_->focused_window() == window; }, timeout);
 }
 

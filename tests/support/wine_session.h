@@ -4,7 +4,7 @@
 // test's own for that prefix, kept running so that each program started under it finds it ready.
 //
 //   wine_test::WinePrefix prefix(recorded_prefix_file);       // shared, or made on the spot
-//   wine_test::WineSession wine(prefix.path());               // Xvfb + wineserver
+//   wine_test::WineSession wine(prefix.path());               // Xvfb, openbox, wineserver
 //   if (!wine.ok()) FAIL() << wine.error();
 //   ... start wine.wine_program() with wine.arguments(exe), wine.environment() ...
 //   auto window = wine.x().find_window("unicorn", 10s);
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/helper_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
@@ -73,6 +74,8 @@ class WineServer {
     pid_t pid() const { return pid_; }
 
   private:
+    bool listening();  // waits until it listens on its socket, or has ended
+
     pid_t pid_ = -1;
     bool reaped_ = false;
 };
@@ -82,6 +85,10 @@ struct SessionOptions {
     bool display = true;
     // Xvfb's key auto-repeat; off for tests that count key presses.
     bool auto_repeat = true;
+    // Openbox on the display. Without a window manager Wine waits 2 s for one whenever it hides
+    // or destroys a window (so each program's end takes 2 s), and takes the focus only when
+    // handed it the way a window manager hands it.
+    bool window_manager = true;
 };
 
 class WineSession {
@@ -105,8 +112,9 @@ class WineSession {
     std::map<std::string, std::string> environment() const;
     std::vector<std::string> unset_environment() const;
 
-    // Gives a Wine window the focus the way a window manager does (WM_TAKE_FOCUS), and waits
-    // until Wine has taken it. Without a window manager Wine ignores a plain X focus change.
+    // Activates a Wine window and waits until it has the focus: through the window manager
+    // (_NET_ACTIVE_WINDOW) when one runs, else as a window manager hands the focus over
+    // (WM_TAKE_FOCUS), since Wine ignores a plain X focus change.
     bool activate(x11_test::WindowId window, std::chrono::milliseconds timeout);
 
   private:
@@ -114,6 +122,7 @@ class WineSession {
     SessionOptions options_;
     std::filesystem::path wine_;
     std::unique_ptr<x11_test::X11Session> x_;
+    std::unique_ptr<x11_test::HelperProcess> window_manager_;
     std::unique_ptr<WineServer> server_;
     std::string error_;
 };

@@ -62,42 +62,47 @@ std::optional<e2e::Art> expected_art(const std::vector<std::string>& missing) {
 }
 
 e2e::ProgramOptions under_wine(const wine_test::WineSession& wine, const std::filesystem::path& exe,
-                               const std::filesystem::path& working_folder,
-                               std::optional<std::string> stdin_bytes = std::nullopt) {
+                               const std::filesystem::path& working_folder) {
     e2e::ProgramOptions options;
     options.executable = wine.wine_program();
     options.arguments = wine.arguments(exe);
     options.working_directory = working_folder;
     options.set_env = wine.environment();
     options.unset_env = wine.unset_environment();
-    options.stdin_bytes = std::move(stdin_bytes);
     return options;
 }
+
+// One run of the program: the bitmaps left out of its working folder, the file it runs from,
+// the title that gives its window, and whether a window manager runs.
+struct ProgramRun {
+    std::vector<std::string> missing = {};
+    std::filesystem::path exe = windows_exe;
+    std::string title = "unicorn";
+    bool window_manager = true;
+};
 
 class WineProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(prefix().ok()) << prefix().error();
-        wine = std::make_unique<wine_test::WineSession>(prefix().path());
-        ASSERT_TRUE(wine->ok()) << wine->error();
         ASSERT_FALSE(dir.path().empty());
     }
 
-    // Starts the program in the working folder, less the bitmaps named, under `exe`'s name; finds
-    // its window by `title`, gives it the focus and waits for a whole frame of what it should
-    // show.
-    void start(const std::vector<std::string>& missing = {},
-               const std::filesystem::path& exe = windows_exe,
-               const std::string& title = "unicorn") {
-        for (const std::string& name : missing)
+    // Starts the program as `run` says, finds its window, gives it the focus and waits for a
+    // whole frame of what it should show.
+    void start(const ProgramRun& run = {}) {
+        wine = std::make_unique<wine_test::WineSession>(
+            prefix().path(), wine_test::SessionOptions{.window_manager = run.window_manager});
+        ASSERT_TRUE(wine->ok()) << wine->error();
+        for (const std::string& name : run.missing)
             ASSERT_TRUE(std::filesystem::remove(dir.path() / name));
-        auto wanted = expected_art(missing);
+        auto wanted = expected_art(run.missing);
         ASSERT_TRUE(wanted) << "the shipped art in " << assets_dir << " does not load";
         art = std::move(*wanted);
-        program = std::make_unique<e2e::ProgramProcess>(under_wine(*wine, exe, dir.path()));
+        program = std::make_unique<e2e::ProgramProcess>(under_wine(*wine, run.exe, dir.path()));
         ASSERT_TRUE(program->started());
-        const auto found = x().find_window(title, 20s);
-        ASSERT_TRUE(found) << "no window titled \"" << title << "\"";
+        const auto found = x().find_window(run.title, 20s);
+        ASSERT_TRUE(found) << "no window titled \"" << run.title << "\"";
         window = *found;
         ASSERT_TRUE(wine->activate(window, 5s)) << "Wine did not take the focus";
         ASSERT_TRUE(eventually([&] { return frame_now().has_value(); }, 10s))
@@ -123,6 +128,27 @@ class WineProgram : public ::testing::Test {
         return frame.value_or(ShownFrame{});
     }
 
+    // Holds a key until the sprite reaches `bound` on `axis`, and 100 ms more, in which it
+    // must stay there; every grab on the way must be a whole frame.
+    void steer(const char* keysym, int ShownFrame::*axis, int bound) {
+        ASSERT_TRUE(x().key_down(keysym)) << keysym;
+        int torn = 0;
+        const bool reached = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                const auto frame = grab ? e2e::identify_frame(art, *grab) : std::nullopt;
+                if (grab && !frame) ++torn;
+                return frame && (*frame).*axis == bound;
+            },
+            5s);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(x().key_up(keysym)) << keysym;
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(reached) << keysym << " did not bring the sprite to " << bound;
+        EXPECT_EQ(shown().*axis, bound) << keysym << " took the sprite past " << bound;
+        EXPECT_EQ(torn, 0) << "grabs that were not whole frames while " << keysym << " steered";
+    }
+
     // Holds a key for `how_long`, then lets a last step and its frame through.
     void hold(const char* keysym, std::chrono::milliseconds how_long) {
         ASSERT_TRUE(x().key_down(keysym)) << keysym;
@@ -132,7 +158,7 @@ class WineProgram : public ::testing::Test {
     }
 
     // Escape ends it with 0, and it printed nothing all along. Without a window manager Wine
-    // takes 2 s to take a window away, which the exit waits for.
+    // waits 2 s for one as it takes the window away, and the exit with it.
     void expect_ends_with_escape() {
         ASSERT_TRUE(x().tap_key("Escape", 40ms));
         EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 10s));
@@ -159,7 +185,7 @@ TEST_P(Titles, TitledAfterItsFileNameWithA240By160ClientArea) {
     test_support::TempDir folder("unicorn-exe");
     const std::filesystem::path exe = folder.path() / GetParam().file_name;
     ASSERT_TRUE(std::filesystem::copy_file(windows_exe, exe));
-    start({}, exe, GetParam().title);
+    ASSERT_NO_FATAL_FAILURE(start({.exe = exe, .title = GetParam().title}));
     EXPECT_EQ(x().window_title(window), GetParam().title);
     const auto geometry = x().geometry(window);
     ASSERT_TRUE(geometry);
@@ -180,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(, Titles,
 // background alone, which leaves the sprite's place open.
 struct Folder {
     const char* name;
-    std::vector<std::string> missing;
+    std::vector<std::string> missing = {};
 };
 
 class WorkingFolders : public WineProgram, public ::testing::WithParamInterface<Folder> {};
@@ -190,7 +216,7 @@ TEST_P(WorkingFolders, EveryGrabIsAWholeFrameOfItsBitmaps) {
     const auto lacks = [&](const std::string& name) {
         return std::find(missing.begin(), missing.end(), name) != missing.end();
     };
-    start(missing);
+    ASSERT_NO_FATAL_FAILURE(start({.missing = missing}));
     int offsets_seen = 0, last_offset = -1, grabs_with_sprite = 0, grabs_without = 0;
     for (int i = 0; i < 40; ++i) {
         const ShownFrame frame = shown();
@@ -216,7 +242,7 @@ TEST_P(WorkingFolders, EveryGrabIsAWholeFrameOfItsBitmaps) {
 }
 
 TEST_F(WineProgram, WithoutAnyBitmapTheWindowIsSolidMagenta) {
-    start({"background.bmp", "unicorn1.bmp", "unicorn2.bmp"});
+    ASSERT_NO_FATAL_FAILURE(start({.missing = {"background.bmp", "unicorn1.bmp", "unicorn2.bmp"}}));
     for (int i = 0; i < 10; ++i) {
         const auto grab = x().grab(window);
         ASSERT_TRUE(grab);
@@ -253,7 +279,7 @@ struct Steering {
 class SteeringKeys : public WineProgram, public ::testing::WithParamInterface<Steering> {};
 
 TEST_P(SteeringKeys, SteerTheSpriteToEachBound) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Steering& keys = GetParam();
     ASSERT_EQ(x().num_lock_on(), false) << "Xvfb starts with NumLock off";
     if (keys.num_lock) {
@@ -262,16 +288,11 @@ TEST_P(SteeringKeys, SteerTheSpriteToEachBound) {
         std::this_thread::sleep_for(100ms);
         ASSERT_EQ(shown().sprite_x, 100) << "NumLock alone moved the sprite";
     }
-    hold(keys.right, 800ms);
-    EXPECT_EQ(shown().sprite_x, 130);
-    hold(keys.up, 400ms);
-    EXPECT_EQ(shown().sprite_y, 40);
-    hold(keys.left, 1300ms);
+    steer(keys.right, &ShownFrame::sprite_x, 130);
+    steer(keys.up, &ShownFrame::sprite_y, 40);
+    steer(keys.left, &ShownFrame::sprite_x, 0);
+    steer(keys.down, &ShownFrame::sprite_y, 100);
     EXPECT_EQ(shown().sprite_x, 0);
-    hold(keys.down, 1000ms);
-    const ShownFrame frame = shown();
-    EXPECT_EQ(frame.sprite_x, 0);
-    EXPECT_EQ(frame.sprite_y, 100);
     expect_ends_with_escape();
 }
 
@@ -287,9 +308,10 @@ INSTANTIATE_TEST_SUITE_P(, SteeringKeys,
 
 // The focus taken away while an arrow is held stops the sprite at once (Wine keeps reporting the
 // key down), the background scrolling on; the key let go meanwhile does not steer once the
-// window has the focus again, and a key pressed then does.
+// window has the focus again, and a key pressed then does. On a bare X server, where nothing
+// but this test moves the focus or the windows.
 TEST_F(WineProgram, FocusAwayStopsAHeldArrowAndTheReleaseIsSeenOnReturn) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start({.window_manager = false}));
     ASSERT_TRUE(x().key_down("Left"));
     ASSERT_TRUE(eventually([&] { return shown().sprite_x < 100; }, 3s)) << "Left did not steer";
     ASSERT_TRUE(x().focus_away());
@@ -310,11 +332,26 @@ TEST_F(WineProgram, FocusAwayStopsAHeldArrowAndTheReleaseIsSeenOnReturn) {
     expect_ends_with_escape();
 }
 
-// The close button (WM_DELETE_WINDOW, as a window manager delivers it) and Alt+F4 leave the
-// window and the animation going.
-TEST_F(WineProgram, CloseRequestAndAltF4LeaveItRunning) {
-    start();
-    ASSERT_TRUE(x().send_delete_window(window));
+// The close button and Alt+F4 leave the window and the animation going. Under a window manager
+// the close button is its request (_NET_CLOSE_WINDOW, which it hands on as WM_DELETE_WINDOW) and
+// it takes Alt+F4 for a close request too; without one, WM_DELETE_WINDOW comes straight from the
+// test and Alt+F4 reaches Wine as keys, which Windows makes a close command of.
+struct Closing {
+    const char* name;
+    bool window_manager;
+};
+
+class CloseRequests : public WineProgram, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
+    ASSERT_NO_FATAL_FAILURE(start({.window_manager = GetParam().window_manager}));
+    if (GetParam().window_manager) {
+        ASSERT_TRUE(x().request_close(window));
+    } else {
+        ASSERT_TRUE(x().send_delete_window(window));
+    }
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(wine->activate(window, 5s));
     ASSERT_TRUE(x().key_down("Alt_L"));
     ASSERT_TRUE(x().tap_key("F4", 40ms));
     ASSERT_TRUE(x().key_up("Alt_L"));
@@ -324,8 +361,14 @@ TEST_F(WineProgram, CloseRequestAndAltF4LeaveItRunning) {
     const int offset_before = shown().scroll_x;
     std::this_thread::sleep_for(100ms);
     EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close requests";
+    ASSERT_TRUE(wine->activate(window, 5s));
     expect_ends_with_escape();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CloseRequests,
+                         ::testing::Values(Closing{"UnderAWindowManager", true},
+                                           Closing{"OnABareServer", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
 // a console-subsystem program a console only when it runs on a terminal (standard streams that
