@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -425,6 +426,18 @@ class OnATerminal {
         return status_;
     }
 
+    // Waits until Wine's console has taken the terminal over, which it does by turning the
+    // terminal's echo off; a key typed earlier would be echoed by the terminal itself.
+    bool wait_for_console(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios modes{};
+            if (tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ECHO) == 0) return true;
+            if (watch(20ms)) return false;
+        }
+        return false;
+    }
+
     // Everything the terminal received.
     const std::string& shown() const { return shown_; }
 
@@ -442,7 +455,8 @@ TEST(WineConsole, WithoutADisplayKeysTypedOnItsTerminalAreReadAndEscapeEndsItWit
     e2e::ArtDirectory dir{assets_dir};
     OnATerminal program(wine, dir.path());
     ASSERT_TRUE(program.started());
-    ASSERT_FALSE(program.watch(2s)) << "ended before any key";
+    ASSERT_TRUE(program.wait_for_console(20s)) << "Wine's console never took the terminal";
+    ASSERT_FALSE(program.watch(1s)) << "ended before any key";
     // An arrow (as a terminal sends it) and a letter are read and discarded.
     program.type("\x1b[A");
     program.type("x");
