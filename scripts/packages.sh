@@ -14,6 +14,9 @@ test_packages+=(x11-xkb-utils)
 test_packages+=(desktop-file-utils dpkg-dev file imagemagick)
 # A real window manager and Wayland compositor, and Wayland's window decorations.
 test_packages+=(icewm weston libdecor-0-plugin-1-cairo)
+# The window manager Wine's windows run under in the Wine tests: it gives a new window the focus,
+# as Wine expects (icewm keeps it on its own task bar).
+test_packages+=(openbox)
 # A tiling Wayland compositor run headless, typing through its virtual keyboard and grabbing
 # its output.
 test_packages+=(sway wtype grim)

@@ -56,11 +56,14 @@ ProgramProcess::ProgramProcess(const ProgramOptions& options) {
         {options.set_env.begin(), options.set_env.end()}, options.unset_env);
     std::vector<char*> env = test_support::env_pointers(env_text);
     std::string exe = options.executable.string();
-    char* argv[] = {exe.data(), nullptr};
+    std::vector<std::string> argument_text{exe};
+    argument_text.insert(argument_text.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv = test_support::env_pointers(argument_text);  // same shape as env
 
     pid_t pid = -1;
     if (!options.run_as) {
-        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()) == 0) pid_ = pid;
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data()) == 0)
+            pid_ = pid;
     } else {
         pid = fork();
         if (pid == 0) {
@@ -79,7 +82,7 @@ ProgramProcess::ProgramProcess(const ProgramOptions& options) {
             }
             if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
                 _exit(126);
-            execve(exe.c_str(), argv, env.data());
+            execve(exe.c_str(), argv.data(), env.data());
             _exit(127);
         }
         if (pid > 0) pid_ = pid;

@@ -32,6 +32,8 @@ struct ProgramOptions {
     std::optional<std::string> stdin_bytes;      // written to a pipe on stdin, then closed;
                                                  // without it stdin is /dev/null
     std::optional<OtherUser> run_as = std::nullopt;  // the executable must be theirs to run
+    std::vector<std::string> arguments = {};  // after the executable's own name, for a program
+                                              // that runs another (Wine, a shell)
 };
 
 // The program started in `directory` on the X display `display` alone: no Wayland compositor,

@@ -1,5 +1,6 @@
 #include "tests/support/x11_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -100,6 +101,7 @@ struct X11Session::State {
     Atom utf8_string = 0;
     Atom wm_protocols = 0;
     Atom wm_delete_window = 0;
+    Atom wm_take_focus = 0;
 
     bool find(Window root, std::string_view title, Window& found) {
         Window root_return = 0, parent = 0;
@@ -221,6 +223,7 @@ X11Session::X11Session(const ServerOptions& options, std::chrono::milliseconds r
     s.utf8_string = XInternAtom(s.display, "UTF8_STRING", False);
     s.wm_protocols = XInternAtom(s.display, "WM_PROTOCOLS", False);
     s.wm_delete_window = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
+    s.wm_take_focus = XInternAtom(s.display, "WM_TAKE_FOCUS", False);
 }
 
 X11Session::~X11Session() {
@@ -364,6 +367,16 @@ bool X11Session::tap_key_code(int keycode, std::chrono::milliseconds hold) {
     return key_up_code(keycode);
 }
 
+std::optional<bool> X11Session::num_lock_on() {
+    State& s = *state_;
+    if (s.display == nullptr) return std::nullopt;
+    Bool on = False;
+    if (!XkbGetNamedIndicator(s.display, XInternAtom(s.display, "Num Lock", False), nullptr, &on,
+                              nullptr, nullptr))
+        return std::nullopt;
+    return on != False;
+}
+
 std::optional<WindowId> X11Session::focus_away() {
     State& s = *state_;
     if (s.display == nullptr) return std::nullopt;
@@ -405,19 +418,33 @@ WindowId X11Session::focused_window() {
     return focus;
 }
 
-bool X11Session::send_delete_window(WindowId window) {
-    State& s = *state_;
-    if (s.display == nullptr) return false;
+namespace {
+
+bool send_protocol(Display* display, Window window, Atom protocols, Atom protocol) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = s.wm_protocols;
+    event.xclient.message_type = protocols;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(s.wm_delete_window);
+    event.xclient.data.l[0] = static_cast<long>(protocol);
     event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(s.display, window, False, NoEventMask, &event);
-    XSync(s.display, False);
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
     return sent != 0;
+}
+
+}  // namespace
+
+bool X11Session::send_delete_window(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    return send_protocol(s.display, window, s.wm_protocols, s.wm_delete_window);
+}
+
+bool X11Session::send_take_focus(WindowId window) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    return send_protocol(s.display, window, s.wm_protocols, s.wm_take_focus);
 }
 
 std::optional<ShownCursor> X11Session::cursor_at(int x, int y) {

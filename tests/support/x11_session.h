@@ -114,6 +114,8 @@ class X11Session {
     // Press, wait `hold`, release.
     bool tap_key(std::string_view keysym, std::chrono::milliseconds hold);
     bool tap_key_code(int keycode, std::chrono::milliseconds hold);
+    // Whether the keyboard's Num Lock indicator is lit; nullopt when the server does not say.
+    std::optional<bool> num_lock_on();
 
     // Gives the keyboard focus to a window of this session's own (created on first use),
     // taking it from every other window. Returns that window.
@@ -126,6 +128,10 @@ class X11Session {
     // What a window manager sends when the user clicks the close button: a WM_PROTOCOLS client
     // message carrying WM_DELETE_WINDOW.
     bool send_delete_window(WindowId window);
+    // What a window manager sends a window it gives the focus to, when the window asks for it
+    // that way (WM_PROTOCOLS carrying WM_TAKE_FOCUS): the window then sets the focus itself.
+    // Wine's windows ignore a focus set from outside and take it only like this.
+    bool send_take_focus(WindowId window);
 
     // Moves the pointer to (x, y) on the screen and returns the cursor shown there; nullopt
     // when the server lacks XFixes.

@@ -1,0 +1,472 @@
+// The Windows build of the program, run under Wine on a private X server: its window, what it
+// shows from the bitmaps in its working folder, how it answers keys, focus and close requests,
+// and how it ends. Wine has no window manager here, so the tests do a window manager's part:
+// they hand the window the focus with WM_TAKE_FOCUS and close it with WM_DELETE_WINDOW.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/art_directory.h"
+#include "tests/e2e/frame_matcher.h"
+#include "tests/e2e/program_process.h"
+#include "tests/e2e/silent_exit.h"
+#include "tests/support/child_environment.h"
+#include "tests/support/eventually.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wine_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::ShownFrame;
+using test_support::eventually;
+
+const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
+const std::filesystem::path windows_exe = UNICORN_WINDOWS_EXE;
+
+constexpr std::uint32_t magenta = 0xFF00FF;
+
+// One prefix for every test of this process (and, through the record CTest's setup leaves, for
+// every test of the run).
+const wine_test::WinePrefix& prefix() {
+    static const wine_test::WinePrefix shared(UNICORN_WINE_PREFIX_RECORD);
+    return shared;
+}
+
+// What the program should show from a working folder lacking `missing`: each absent file's
+// image keeps its fill, magenta, which draws as magenta in the background and not at all in a
+// sprite frame.
+std::optional<e2e::Art> expected_art(const std::vector<std::string>& missing) {
+    auto art = e2e::load_art(assets_dir);
+    if (!art) return std::nullopt;
+    for (const std::string& name : missing) {
+        gfx::Image& image = name == "background.bmp" ? art->background
+                            : name == "unicorn1.bmp" ? art->sprite[0]
+                                                     : art->sprite[1];
+        image = *gfx::make_image(image.width, image.height);
+    }
+    return art;
+}
+
+e2e::ProgramOptions under_wine(const wine_test::WineSession& wine, const std::filesystem::path& exe,
+                               const std::filesystem::path& working_folder) {
+    e2e::ProgramOptions options;
+    options.executable = wine.wine_program();
+    options.arguments = wine.arguments(exe);
+    options.working_directory = working_folder;
+    options.set_env = wine.environment();
+    options.unset_env = wine.unset_environment();
+    return options;
+}
+
+// One run of the program: the bitmaps left out of its working folder, the file it runs from,
+// the title that gives its window, and whether a window manager runs.
+struct ProgramRun {
+    std::vector<std::string> missing = {};
+    std::filesystem::path exe = windows_exe;
+    std::string title = "unicorn";
+    bool window_manager = true;
+};
+
+class WineProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(prefix().ok()) << prefix().error();
+        ASSERT_FALSE(dir.path().empty());
+    }
+
+    // Starts the program as `run` says, finds its window, gives it the focus and waits for a
+    // whole frame of what it should show.
+    void start(const ProgramRun& run = {}) {
+        wine = std::make_unique<wine_test::WineSession>(
+            prefix().path(), wine_test::SessionOptions{.window_manager = run.window_manager});
+        ASSERT_TRUE(wine->ok()) << wine->error();
+        for (const std::string& name : run.missing)
+            ASSERT_TRUE(std::filesystem::remove(dir.path() / name));
+        auto wanted = expected_art(run.missing);
+        ASSERT_TRUE(wanted) << "the shipped art in " << assets_dir << " does not load";
+        art = std::move(*wanted);
+        program = std::make_unique<e2e::ProgramProcess>(under_wine(*wine, run.exe, dir.path()));
+        ASSERT_TRUE(program->started());
+        const auto found = x().find_window(run.title, 20s);
+        ASSERT_TRUE(found) << "no window titled \"" << run.title << "\"";
+        window = *found;
+        ASSERT_TRUE(wine->activate(window, 5s)) << "Wine did not take the focus";
+        ASSERT_TRUE(eventually([&] { return frame_now().has_value(); }, 10s))
+            << "no whole frame within 10 s of the window opening";
+    }
+
+    x11_test::X11Session& x() { return wine->x(); }
+
+    std::optional<ShownFrame> frame_now() {
+        const auto grab = x().grab(window);
+        if (!grab) return std::nullopt;
+        return e2e::identify_frame(art, *grab);
+    }
+
+    // The frame the window shows now; fails the test if the grab is not a whole frame.
+    ShownFrame shown() {
+        const auto grab = x().grab(window);
+        EXPECT_TRUE(grab) << "the window cannot be grabbed";
+        if (!grab) return {};
+        const auto frame = e2e::identify_frame(art, *grab);
+        EXPECT_TRUE(frame) << "the window shows no whole frame; grab written to "
+                           << e2e::write_ppm(*grab, "wine-grab");
+        return frame.value_or(ShownFrame{});
+    }
+
+    // Holds a key until the sprite reaches `bound` on `axis`, and 100 ms more, in which it
+    // must stay there; every grab on the way must be a whole frame.
+    void steer(const char* keysym, int ShownFrame::*axis, int bound) {
+        ASSERT_TRUE(x().key_down(keysym)) << keysym;
+        int torn = 0;
+        const bool reached = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                const auto frame = grab ? e2e::identify_frame(art, *grab) : std::nullopt;
+                if (grab && !frame) ++torn;
+                return frame && (*frame).*axis == bound;
+            },
+            5s);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(x().key_up(keysym)) << keysym;
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(reached) << keysym << " did not bring the sprite to " << bound;
+        EXPECT_EQ(shown().*axis, bound) << keysym << " took the sprite past " << bound;
+        EXPECT_EQ(torn, 0) << "grabs that were not whole frames while " << keysym << " steered";
+    }
+
+    // Holds a key for `how_long`, then lets a last step and its frame through.
+    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+        ASSERT_TRUE(x().key_down(keysym)) << keysym;
+        std::this_thread::sleep_for(how_long);
+        ASSERT_TRUE(x().key_up(keysym)) << keysym;
+        std::this_thread::sleep_for(150ms);
+    }
+
+    // Escape ends it with 0, and it printed nothing all along. Without a window manager Wine
+    // waits 2 s for one as it takes the window away, and the exit with it.
+    void expect_ends_with_escape() {
+        ASSERT_TRUE(x().tap_key("Escape", 40ms));
+        EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 10s));
+    }
+
+    std::unique_ptr<wine_test::WineSession> wine;
+    e2e::ArtDirectory dir{assets_dir};
+    e2e::Art art;
+    std::unique_ptr<e2e::ProgramProcess> program;
+    x11_test::WindowId window = 0;
+};
+
+// Its title is its file name without the extension, whatever the file is called; its client
+// area, which is the whole X window under Wine, is the screen's size.
+struct Naming {
+    const char* name;
+    const char* file_name;
+    const char* title;
+};
+
+class Titles : public WineProgram, public ::testing::WithParamInterface<Naming> {};
+
+TEST_P(Titles, TitledAfterItsFileNameWithA240By160ClientArea) {
+    test_support::TempDir folder("unicorn-exe");
+    const std::filesystem::path exe = folder.path() / GetParam().file_name;
+    ASSERT_TRUE(std::filesystem::copy_file(windows_exe, exe));
+    ASSERT_NO_FATAL_FAILURE(start({.exe = exe, .title = GetParam().title}));
+    EXPECT_EQ(x().window_title(window), GetParam().title);
+    const auto geometry = x().geometry(window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 240);
+    EXPECT_EQ(geometry->height, 160);
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Titles,
+                         ::testing::Values(Naming{"AsBuilt", "unicorn.exe", "unicorn"},
+                                           Naming{"Renamed", "Pony.exe", "Pony"},
+                                           Naming{"DotsInTheName", "my.pony.v2.exe", "my.pony.v2"}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Every grab is one whole frame of the bitmaps in the working folder, a missing one keeping its
+// magenta fill; the sprite stays at (100, 50). Without one sprite frame's file the sprite shows
+// only in the other frame's runs of 5 frames, and a grab of the missing frame's runs shows the
+// background alone, which leaves the sprite's place open.
+struct Folder {
+    const char* name;
+    std::vector<std::string> missing = {};
+};
+
+class WorkingFolders : public WineProgram, public ::testing::WithParamInterface<Folder> {};
+
+TEST_P(WorkingFolders, EveryGrabIsAWholeFrameOfItsBitmaps) {
+    const auto& missing = GetParam().missing;
+    const auto lacks = [&](const std::string& name) {
+        return std::find(missing.begin(), missing.end(), name) != missing.end();
+    };
+    ASSERT_NO_FATAL_FAILURE(start({.missing = missing}));
+    int offsets_seen = 0, last_offset = -1, grabs_with_sprite = 0, grabs_without = 0;
+    for (int i = 0; i < 40; ++i) {
+        const ShownFrame frame = shown();
+        if (lacks("unicorn" + std::to_string(frame.sprite_frame) + ".bmp")) {
+            ++grabs_without;
+        } else {
+            ++grabs_with_sprite;
+            EXPECT_EQ(frame.sprite_x, 100);
+            EXPECT_EQ(frame.sprite_y, 50);
+        }
+        if (frame.scroll_x != last_offset) ++offsets_seen;
+        last_offset = frame.scroll_x;
+        std::this_thread::sleep_for(23ms);
+    }
+    if (!lacks("background.bmp")) {
+        EXPECT_GT(offsets_seen, 15) << "the background hardly moved";
+    }
+    EXPECT_GT(grabs_with_sprite, 0) << "the sprite never showed";
+    if (lacks("unicorn1.bmp") || lacks("unicorn2.bmp")) {
+        EXPECT_GT(grabs_without, 0) << "the frame without its file never came";
+    }
+    expect_ends_with_escape();
+}
+
+TEST_F(WineProgram, WithoutAnyBitmapTheWindowIsSolidMagenta) {
+    ASSERT_NO_FATAL_FAILURE(start({.missing = {"background.bmp", "unicorn1.bmp", "unicorn2.bmp"}}));
+    for (int i = 0; i < 10; ++i) {
+        const auto grab = x().grab(window);
+        ASSERT_TRUE(grab);
+        for (int y = 0; y < grab->height; ++y) {
+            for (int x_ = 0; x_ < grab->width; ++x_) {
+                ASSERT_EQ(grab->at(x_, y), magenta)
+                    << "at (" << x_ << ", " << y << "); grab written to "
+                    << e2e::write_ppm(*grab, "wine-magenta");
+            }
+        }
+        std::this_thread::sleep_for(23ms);
+    }
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WorkingFolders,
+                         ::testing::Values(Folder{"AllThree", {}},
+                                           Folder{"NoBackground", {"background.bmp"}},
+                                           Folder{"NoFirstSpriteFrame", {"unicorn1.bmp"}},
+                                           Folder{"NoSecondSpriteFrame", {"unicorn2.bmp"}}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The arrows, and the keypad's 8, 2, 4 and 6 with NumLock off (their arrow meaning) or on
+// (their digits), steer the sprite to each bound.
+struct Steering {
+    const char* name;
+    bool num_lock;
+    const char* right;
+    const char* up;
+    const char* left;
+    const char* down;
+};
+
+class SteeringKeys : public WineProgram, public ::testing::WithParamInterface<Steering> {};
+
+TEST_P(SteeringKeys, SteerTheSpriteToEachBound) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Steering& keys = GetParam();
+    ASSERT_EQ(x().num_lock_on(), false) << "Xvfb starts with NumLock off";
+    if (keys.num_lock) {
+        ASSERT_TRUE(x().tap_key("Num_Lock", 40ms));
+        ASSERT_EQ(x().num_lock_on(), true);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(shown().sprite_x, 100) << "NumLock alone moved the sprite";
+    }
+    steer(keys.right, &ShownFrame::sprite_x, 130);
+    steer(keys.up, &ShownFrame::sprite_y, 40);
+    steer(keys.left, &ShownFrame::sprite_x, 0);
+    steer(keys.down, &ShownFrame::sprite_y, 100);
+    EXPECT_EQ(shown().sprite_x, 0);
+    expect_ends_with_escape();
+}
+
+// Xvfb's keypad: keycodes 80, 88, 83 and 85 are 8, 2, 4 and 6, the arrows' keysyms without
+// NumLock (KP_Up...) and the digits with it.
+INSTANTIATE_TEST_SUITE_P(, SteeringKeys,
+                         ::testing::Values(Steering{"Arrows", false, "Right", "Up", "Left", "Down"},
+                                           Steering{"KeypadNumLockOff", false, "KP_Right", "KP_Up",
+                                                    "KP_Left", "KP_Down"},
+                                           Steering{"KeypadNumLockOn", true, "KP_Right", "KP_Up",
+                                                    "KP_Left", "KP_Down"}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The focus taken away while an arrow is held stops the sprite at once (Wine keeps reporting the
+// key down), the background scrolling on; the key let go meanwhile does not steer once the
+// window has the focus again, and a key pressed then does. On a bare X server, where nothing
+// but this test moves the focus or the windows.
+TEST_F(WineProgram, FocusAwayStopsAHeldArrowAndTheReleaseIsSeenOnReturn) {
+    ASSERT_NO_FATAL_FAILURE(start({.window_manager = false}));
+    ASSERT_TRUE(x().key_down("Left"));
+    ASSERT_TRUE(eventually([&] { return shown().sprite_x < 100; }, 3s)) << "Left did not steer";
+    ASSERT_TRUE(x().focus_away());
+    std::this_thread::sleep_for(100ms);
+    const ShownFrame stopped = shown();
+    EXPECT_GT(stopped.sprite_x, 0) << "held too long to tell a stop from the bound";
+    std::this_thread::sleep_for(300ms);
+    const ShownFrame later = shown();
+    EXPECT_EQ(later.sprite_x, stopped.sprite_x) << "the sprite moved with the window inactive";
+    EXPECT_NE(later.scroll_x, stopped.scroll_x) << "the background stopped";
+    ASSERT_TRUE(x().key_up("Left"));
+
+    ASSERT_TRUE(wine->activate(window, 5s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(shown().sprite_x, stopped.sprite_x) << "a key let go while away still steered";
+    hold("Right", 800ms);
+    EXPECT_EQ(shown().sprite_x, 130) << "steering did not come back with the focus";
+    expect_ends_with_escape();
+}
+
+// The close button and Alt+F4 leave the window and the animation going. Under a window manager
+// the close button is its request (_NET_CLOSE_WINDOW, which it hands on as WM_DELETE_WINDOW) and
+// it takes Alt+F4 for a close request too; without one, WM_DELETE_WINDOW comes straight from the
+// test and Alt+F4 reaches Wine as keys, which Windows makes a close command of.
+struct Closing {
+    const char* name;
+    bool window_manager;
+};
+
+class CloseRequests : public WineProgram, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
+    ASSERT_NO_FATAL_FAILURE(start({.window_manager = GetParam().window_manager}));
+    if (GetParam().window_manager) {
+        ASSERT_TRUE(x().request_close(window));
+    } else {
+        ASSERT_TRUE(x().send_delete_window(window));
+    }
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(wine->activate(window, 5s));
+    ASSERT_TRUE(x().key_down("Alt_L"));
+    ASSERT_TRUE(x().tap_key("F4", 40ms));
+    ASSERT_TRUE(x().key_up("Alt_L"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(program->running());
+    ASSERT_TRUE(x().window_exists(window));
+    const int offset_before = shown().scroll_x;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close requests";
+    ASSERT_TRUE(wine->activate(window, 5s));
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, CloseRequests,
+                         ::testing::Values(Closing{"UnderAWindowManager", true},
+                                           Closing{"OnABareServer", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Without an X server the program has no window and reads its keys from its console. Wine gives
+// a console-subsystem program a console only when it runs on a terminal (standard streams that
+// are pipes or files leave it none), and then reads the terminal's bytes as console input, so the
+// program runs on a pseudo-terminal here and its keys are typed there.
+class OnATerminal {
+  public:
+    OnATerminal(const wine_test::WineSession& wine, const std::filesystem::path& working_folder) {
+        const auto set = wine.environment();
+        std::vector<std::string> env_text =
+            test_support::child_environment({set.begin(), set.end()}, wine.unset_environment());
+        std::vector<char*> env = test_support::env_pointers(env_text);
+        std::vector<std::string> argument_text{wine.wine_program().string()};
+        for (const std::string& argument : wine.arguments(windows_exe))
+            argument_text.push_back(argument);
+        std::vector<char*> argv = test_support::env_pointers(argument_text);
+        pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (chdir(working_folder.c_str()) != 0) _exit(126);
+            execve(argv[0], argv.data(), env.data());
+            _exit(127);
+        }
+    }
+    ~OnATerminal() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (terminal_ >= 0) close(terminal_);
+    }
+    OnATerminal(const OnATerminal&) = delete;
+    OnATerminal& operator=(const OnATerminal&) = delete;
+
+    bool started() const { return pid_ > 0 && terminal_ >= 0; }
+
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads what reaches the terminal for `how_long`, or until the program has ended; its wait
+    // status then.
+    std::optional<int> watch(std::chrono::milliseconds how_long) {
+        const auto deadline = std::chrono::steady_clock::now() + how_long;
+        while (!status_ && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{terminal_, POLLIN, 0};
+            if (poll(&p, 1, 5) > 0) {
+                char buffer[256];
+                const ssize_t got = read(terminal_, buffer, sizeof buffer);
+                if (got > 0) shown_.append(buffer, static_cast<std::size_t>(got));
+            }
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        }
+        return status_;
+    }
+
+    // Waits until Wine's console has taken the terminal over, which it does by turning the
+    // terminal's echo off; a key typed earlier would be echoed by the terminal itself.
+    bool wait_for_console(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios modes{};
+            if (tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ECHO) == 0) return true;
+            if (watch(20ms)) return false;
+        }
+        return false;
+    }
+
+    // Everything the terminal received.
+    const std::string& shown() const { return shown_; }
+
+  private:
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    std::optional<int> status_;
+    std::string shown_;
+};
+
+TEST(WineConsole, WithoutADisplayKeysTypedOnItsTerminalAreReadAndEscapeEndsItWithZero) {
+    ASSERT_TRUE(prefix().ok()) << prefix().error();
+    wine_test::WineSession wine(prefix().path(), {.display = false});
+    ASSERT_TRUE(wine.ok()) << wine.error();
+    e2e::ArtDirectory dir{assets_dir};
+    OnATerminal program(wine, dir.path());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait_for_console(20s)) << "Wine's console never took the terminal";
+    ASSERT_FALSE(program.watch(1s)) << "ended before any key";
+    // An arrow (as a terminal sends it) and a letter are read and discarded.
+    program.type("\x1b[A");
+    program.type("x");
+    ASSERT_FALSE(program.watch(1s)) << "ended on a key that is not Escape";
+    program.type("\x1b");
+    const auto status = program.watch(10s);
+    ASSERT_TRUE(status) << "still running after Escape";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(program.shown(), "") << "the terminal showed something";
+}
+
+}  // namespace
