@@ -26,15 +26,15 @@ quiet_passes() {
 
 # The Linux builds' end-to-end tests run what the Windows build made.
 windows_exe="$root/build/windows/app/unicorn.exe"
-windows_dir="$root/build/windows"
 
 passed=0 failed=0 skipped=0 status=0
 for preset in windows web release asan; do
     echo "== $preset build"
     configure_args=()
     if [ "$preset" = release ] || [ "$preset" = asan ]; then
+        windows_installer=$(compgen -G "$root/build/windows/unicorn-*-win64.exe" | head -n 1)
         configure_args=(-DUNICORN_WINDOWS_EXE="$windows_exe"
-            -DUNICORN_WINDOWS_PACKAGES="$windows_dir")
+            -DUNICORN_WINDOWS_INSTALLER="$windows_installer")
     fi
     cmake --preset "$preset" --fresh "${configure_args[@]}" >"$logs/$preset-configure.log" 2>&1 ||
         { cat "$logs/$preset-configure.log"; exit 1; }
