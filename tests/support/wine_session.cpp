@@ -212,7 +212,24 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
         }
     }
     server_ = std::make_unique<WineServer>(prefix_);
-    if (!server_->running()) error_ = "wineserver did not start";
+    if (!server_->running()) {
+        error_ = "wineserver did not start";
+        return;
+    }
+    // The first Wine process of a server starts Wine's own services (services.exe,
+    // winedevice.exe, ...), and they inherit its standard streams. Were that the program, a
+    // service's message (winedevice.exe crashing in Wine's ntoskrnl, seen under load) would
+    // read as the program's own output. A quiet wineboot starts them first instead.
+    const pid_t boot =
+        start_quiet({"wine", "wineboot"}, environment(), unset_environment(), SIGKILL);
+    if (boot < 0) {
+        error_ = "cannot start wineboot";
+        return;
+    }
+    if (!wait_until(boot, Clock::now() + std::chrono::seconds(60))) {
+        end_process(boot, SIGKILL, std::chrono::milliseconds(0));
+        error_ = "wineboot did not end within 60 s";
+    }
 }
 
 WineSession::~WineSession() {
