@@ -2,7 +2,8 @@
 """Checks what a Windows user gets from this build's cpack.
 
   zip        the ZIP: one top folder holding exactly the program, its art, the licence and
-             the read-me, the art byte for byte as shipped
+             the read-me, the art byte for byte as shipped; the program a console program
+             whose embedded manifest declares it DPI-aware
   installer  the NSIS installer run silently under Wine into a fresh prefix: the files in
              Program Files, the Start-menu shortcut starting the program in the folder that
              holds its art, the uninstaller registered; then the uninstaller run silently:
@@ -24,6 +25,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 ART = ["background.bmp", "unicorn1.bmp", "unicorn2.bmp"]
@@ -92,6 +94,91 @@ def check_zip(args):
         check(files == expected, f"{package.name} holds {files}, expected {expected}")
         check_runtime_files(lambda name: archive.read(f"{top}/{name}"), args.assets,
                             f"{package.name}: {top}/")
+        check_console_and_dpi_aware(archive.read(f"{top}/unicorn.exe"), "unicorn.exe")
+
+
+# --- What Windows reads from the program's PE headers before it runs: the subsystem, and the
+# manifest among its resources (type RT_MANIFEST 24, id 1 for an exe).
+
+RT_MANIFEST = 24
+SUBSYSTEM_CONSOLE = 3
+XML_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+
+
+def pe_layout(data, what):
+    """The optional header's offset and the sections (virtual address, size, file offset)."""
+    (pe_offset,) = struct.unpack_from("<I", data, 0x3C)
+    coff = pe_offset + 4
+    sections_count, optional_size = struct.unpack_from("<H12xH", data, coff + 2)
+    optional = coff + 20
+    check(optional_size >= 128 + 8 and optional + optional_size <= len(data),
+          f"{what}: optional header too short")
+    (magic,) = struct.unpack_from("<H", data, optional)
+    check(magic == 0x20B, f"{what}: not a PE32+ image (magic {magic:#x})")
+    sections = []
+    for k in range(sections_count):
+        at = optional + optional_size + 40 * k
+        check(at + 40 <= len(data), f"{what}: section table runs past the end")
+        virtual_size, address, raw_size, raw_offset = struct.unpack_from("<IIII", data, at + 8)
+        sections.append((address, max(virtual_size, raw_size), raw_offset, raw_size))
+    return optional, sections
+
+
+def file_offset(sections, rva, size, what):
+    for address, span, raw_offset, raw_size in sections:
+        if address <= rva and rva - address + size <= min(span, raw_size):
+            return raw_offset + (rva - address)
+    raise Failure(f"{what}: {size} bytes at {rva:#x} lie in no section")
+
+
+def manifest_of(data, what):
+    optional, sections = pe_layout(data, what)
+    # The resource table is data directory 2; PE32+ data directories start at 112.
+    resource_rva, resource_size = struct.unpack_from("<II", data, optional + 112 + 2 * 8)
+    check(resource_size > 0, f"{what} has no resources, so no manifest")
+    base = file_offset(sections, resource_rva, resource_size, what)
+
+    def entries(directory):
+        named, numbered = struct.unpack_from("<HH", data, base + directory + 12)
+        for k in range(named + numbered):
+            yield struct.unpack_from("<II", data, base + directory + 16 + 8 * k)
+
+    def only_child(directory, want_id, level):
+        for name, target in entries(directory):
+            if want_id is None or name == want_id:
+                return target
+        raise Failure(f"{what}: no {level} {want_id} among the resources")
+
+    types = 0
+    manifests = only_child(types, RT_MANIFEST, "resource type")
+    check(manifests & 0x80000000, f"{what}: manifest type entry is not a directory")
+    languages = only_child(manifests & 0x7FFFFFFF, 1, "manifest")
+    check(languages & 0x80000000, f"{what}: manifest 1 is not a directory")
+    leaf = only_child(languages & 0x7FFFFFFF, None, "language")
+    check(not leaf & 0x80000000, f"{what}: manifest language entry is not data")
+    data_rva, size = struct.unpack_from("<II", data, base + leaf)
+    at = file_offset(sections, data_rva, size, what)
+    return data[at:at + size], optional
+
+
+def check_console_and_dpi_aware(data, what):
+    check_pe_x86_64(data, what)
+    text, optional = manifest_of(data, what)
+    (subsystem,) = struct.unpack_from("<H", data, optional + 68)
+    check(subsystem == SUBSYSTEM_CONSOLE,
+          f"{what}: subsystem {subsystem}, not a console program ({SUBSYSTEM_CONSOLE})")
+    settings = ElementTree.fromstring(text).find(f"{XML_V3}application/{XML_V3}windowsSettings")
+    check(settings is not None, f"{what}: the manifest has no windowsSettings")
+    aware = settings.findtext(f"{SETTINGS_2005}dpiAware", "").strip().lower()
+    awareness = settings.findtext(f"{SETTINGS_2016}dpiAwareness", "")
+    # Windows 10 1607 and later read dpiAwareness, earlier ones dpiAware: both must say so,
+    # or a scaled display stretches our 240 x 160 pixels.
+    check(aware in ("true", "true/pm", "per monitor"),
+          f"{what}: dpiAware is {aware!r}, so older Windows would stretch the window")
+    check("permonitorv2" in awareness.lower().replace(" ", "").split(","),
+          f"{what}: dpiAwareness is {awareness!r}, not PerMonitorV2")
 
 
 # --- Shell links, as Windows writes them (.lnk): a fixed header, an optional item ID list, an
