@@ -17,15 +17,19 @@
 
 namespace x11_test {
 
-bool installed(const std::string& program) {
+std::filesystem::path find_on_path(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
     std::string folder;
     while (std::getline(folders, folder, ':')) {
         const std::filesystem::path candidate = std::filesystem::path(folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
-    return false;
+    return {};
+}
+
+bool installed(const std::string& program) {
+    return !find_on_path(program).empty();
 }
 
 HelperProcess::HelperProcess(const std::vector<std::string>& argv,

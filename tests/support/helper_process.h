@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace x11_test {
+
+// Where `program` is on PATH as an executable; empty when it is not.
+std::filesystem::path find_on_path(const std::string& program);
 
 // Whether `program` is an executable on PATH.
 bool installed(const std::string& program);

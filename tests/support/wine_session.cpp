@@ -13,6 +13,7 @@
 
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
+#include "tests/support/helper_process.h"
 #include "tests/support/quiet_child.h"
 
 namespace wine_test {
@@ -20,16 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path find_on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+using x11_test::find_on_path;
 
 // Starts `argv` quietly with the test's environment changed by `set` and `unset`; the child
 // gets `death_signal` if the test dies. The pid, or -1.

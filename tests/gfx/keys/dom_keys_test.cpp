@@ -10,18 +10,11 @@
 
 #include "gfx/keys/set1_scancodes.h"
 #include "tests/support/case_name.h"
+#include "tests/support/hex_bytes.h"
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-    std::string out;
-    for (const char b : bytes) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(b));
-        out += text;
-    }
-    return out.empty() ? "(none)" : out;
-}
+using test_support::hex_bytes;
 
 struct CodeCase {
     const char* name;
@@ -72,7 +65,7 @@ class DomKeyDowns : public ::testing::TestWithParam<KeyDownCase> {};
 
 TEST_P(DomKeyDowns, QueueTheirCode) {
     const KeyDownCase& c = GetParam();
-    EXPECT_EQ(hex(gfx::code_for_dom_key_down(c.event)), hex(c.code));
+    EXPECT_EQ(hex_bytes(gfx::code_for_dom_key_down(c.event)), hex_bytes(c.code));
 }
 
 gfx::DomKeyDown down(const char* code, const char* key) {

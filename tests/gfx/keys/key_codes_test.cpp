@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/case_name.h"
+#include "tests/support/hex_bytes.h"
 
 namespace {
 
@@ -18,15 +19,7 @@ constexpr int down = 81, up = 82, kp_enter = 88, kp_1 = 89, kp_2 = 90, kp_3 = 91
 constexpr int kp_5 = 93, kp_6 = 94, kp_7 = 95, kp_8 = 96, kp_9 = 97, kp_0 = 98, kp_point = 99;
 constexpr int left_shift = 225, left_ctrl = 224;
 
-std::string hex(const std::string& bytes) {
-    std::string out;
-    for (const char b : bytes) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(b));
-        out += text;
-    }
-    return out.empty() ? "(none)" : out;
-}
+using test_support::hex_bytes;
 
 struct PressCase {
     const char* name;
@@ -38,7 +31,7 @@ class KeyPressCodes : public ::testing::TestWithParam<PressCase> {};
 
 TEST_P(KeyPressCodes, QueueTheirCode) {
     const PressCase& p = GetParam();
-    EXPECT_EQ(hex(gfx::code_for_key_press(p.press)), hex(p.code)) << p.name;
+    EXPECT_EQ(hex_bytes(gfx::code_for_key_press(p.press)), hex_bytes(p.code)) << p.name;
 }
 
 gfx::KeyPress key(int usage, char32_t symbol = 0) {
@@ -103,7 +96,7 @@ class TextCodes : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextCodes, QueueOneLatin1Character) {
     const TextCase& t = GetParam();
-    EXPECT_EQ(hex(gfx::code_for_text(t.utf8)), hex(t.code)) << t.name;
+    EXPECT_EQ(hex_bytes(gfx::code_for_text(t.utf8)), hex_bytes(t.code)) << t.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
