@@ -245,8 +245,11 @@ class X11Backend final : public Backend {
                 break;
             case MapNotify:
                 if (!focus_asked_) {
-                    // Given the keyboard when it appears, as a program started by the user.
-                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                    // Given the keyboard when it appears, as a program started by the user;
+                    // dated when the window was made, so that the server ignores the request if
+                    // the focus has been given elsewhere since (by the user, or a window
+                    // manager) instead of taking it back.
+                    XSetInputFocus(display_, window_, RevertToParent, made_at_);
                     focus_asked_ = true;
                     requests_waiting_ = true;
                 }
@@ -255,6 +258,9 @@ class X11Backend final : public Backend {
                 if (event.xdestroywindow.window == window_) end_process_for_lost_display();
                 break;
             case PropertyNotify:
+                // Our own properties, set as the window was made, give the server's time then.
+                if (made_at_ == CurrentTime && event.xproperty.window == window_)
+                    made_at_ = event.xproperty.time;
                 if (event.xproperty.atom == atoms_.net_frame_extents) centre_frame();
                 break;
             case ClientMessage:
@@ -405,6 +411,7 @@ class X11Backend final : public Backend {
     bool x_readable_ = true;         // the socket had data at the last wake (at first: look)
     bool requests_waiting_ = false;  // requests made since the last flush
     bool focus_asked_ = false;
+    Time made_at_ = CurrentTime;  // the server's time when the window was made, once known
     unsigned int num_lock_mask_ = Mod2Mask;
     bool centred_ = false;
     long centring_deadline_ms_ = 0;
