@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine for CTest: in a Wine prefix of the build's own (made on
 # first use), quiet (Debian's wrapper otherwise hints at wine32 on every start), with Wine's
-# offers to install Mono and Gecko turned off. WINEPREFIX, if set, is used as it is.
+# offers to install Mono and Gecko turned off, and without winemenubuilder, which would copy a
+# program's Start-menu shortcuts into the desktop menu of whoever runs the tests. WINEPREFIX, if set, is used as it is.
 set -euo pipefail
 if [ -z "${WINEPREFIX:-}" ]; then
     # The emulator is called with the executable's full path, inside the build folder.
@@ -13,6 +14,6 @@ if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$build_dir/wine-prefix"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 export WINEARCH=win64
 exec wine "$@"

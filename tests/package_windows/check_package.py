@@ -254,7 +254,7 @@ def wine_environment(prefix):
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     env.update(WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
 

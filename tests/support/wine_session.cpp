@@ -71,9 +71,11 @@ void end_process(pid_t pid, int signal, std::chrono::milliseconds grace) {
 }  // namespace
 
 std::map<std::string, std::string> wine_environment(const std::filesystem::path& prefix) {
+    // Without winemenubuilder, the installer's Start-menu shortcut stays in the prefix instead
+    // of landing in the desktop menu of whoever runs the tests.
     return {{"WINEPREFIX", prefix.string()},
             {"WINEDEBUG", "-all"},
-            {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+            {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"}};
 }
 
 bool is_prefix(const std::filesystem::path& folder) {

@@ -114,7 +114,10 @@ class Browser:
             os.dup2(to_browser_read, 3)
             os.dup2(from_browser_write, 4)
 
-        self.process = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=give_pipes,
+        # Its caches and settings in the profile's folder too, not in the tester's home.
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.profile, 'config'),
+                   XDG_CACHE_HOME=os.path.join(self.profile, 'cache'))
+        self.process = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=give_pipes, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         os.close(to_browser_read)
