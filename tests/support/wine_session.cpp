@@ -191,9 +191,18 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
             return;
         }
         if (options_.window_manager) {
+            // openbox keeps a log and its sessions in its cache folder: one of its own, not
+            // the tester's.
+            window_manager_cache_ = std::make_unique<test_support::TempDir>("unicorn_openbox");
+            if (window_manager_cache_->path().empty()) {
+                error_ = "no folder for openbox's cache";
+                return;
+            }
             window_manager_ = std::make_unique<x11_test::HelperProcess>(
                 std::vector<std::string>{"openbox", "--sm-disable"},
-                std::map<std::string, std::string>{{"DISPLAY", x_->display_name()}});
+                std::map<std::string, std::string>{
+                    {"DISPLAY", x_->display_name()},
+                    {"XDG_CACHE_HOME", window_manager_cache_->path().string()}});
             if (!window_manager_->started()) {
                 error_ = "openbox is not installed";
                 return;

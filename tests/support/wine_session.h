@@ -122,6 +122,7 @@ class WineSession {
     SessionOptions options_;
     std::filesystem::path wine_;
     std::unique_ptr<x11_test::X11Session> x_;
+    std::unique_ptr<test_support::TempDir> window_manager_cache_;  // outlives the manager
     std::unique_ptr<x11_test::HelperProcess> window_manager_;
     std::unique_ptr<WineServer> server_;
     std::string error_;
