@@ -12,7 +12,7 @@ target_link_options(unicorn PRIVATE
     # main returns when Escape is read: the runtime then ends, which tells the page (onExit)
     # and lets the facility close its screen.
     -sEXIT_RUNTIME=1
-    # The program's files are the page's own (gfx/os/web/page_files.h): Emscripten's file
+    # The program's files are the page's own (gfx/os/web/regular_file.cpp): Emscripten's file
     # system, 50 KB of script, would only delay the first frame.
     -sFILESYSTEM=0
     # A few images allocated at start and nothing after: Emscripten's small allocator is

@@ -12,7 +12,7 @@ Module['instantiateWasm'] = function (imports, receive) {
 };
 
 // The program reads its three pictures from its working folder; a page's files are the ones it
-// fetched from its own folder (gfx/os/web/page_files.h). They are handed over under their names
+// fetched from its own folder (gfx/os/web/regular_file.cpp). They are handed over under their names
 // before main starts, so that whoever replaces a file on the host sees their picture. One that
 // could not be fetched is not there, and its image keeps its fill, as on the desktop.
 Module['preRun'] = [function () {

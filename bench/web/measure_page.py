@@ -7,7 +7,9 @@
                canvas, the page against a plain JavaScript page (plain_page.html) that fetches
                the same three pictures, decodes them with createImageBitmap and draws the same
                first frame: alternating loads in one headless Chromium with its cache off,
-               medians and spread;
+               medians and spread. A third page in the rounds is the plain page that also
+               fetches and compiles the program's wasm and runs none of it: the part of the
+               page's time that comes with loading a wasm program at all;
   frame period the page's over N seconds against the desktop program's over as long under
                Xvfb (scripts/measure_run.sh with the frame-period shim), alternating rounds.
 
@@ -78,23 +80,28 @@ def load(page, url):
 
 
 def first_frames(folder, loads):
+    pages = {'the page': 'unicorn.html', 'plain JS page': 'plain_page.html',
+             'plain + wasm': 'plain_page.html?with-wasm'}
+    times = {name: [] for name in pages}
     with Browser('about:blank') as page:
         page.call('Network.enable')
         page.call('Network.setCacheDisabled', cacheDisabled=True)
         page.call('Page.addScriptToEvaluateOnNewDocument', source=FRAME_HOOK)
-        ours, plain = [], []
-        load(page, folder.url('unicorn.html'))  # one of each first, not counted: warm-up
-        load(page, folder.url('plain_page.html'))
-        for _ in range(loads):
-            ours.append(load(page, folder.url('unicorn.html')))
-            plain.append(load(page, folder.url('plain_page.html')))
-    print('  the page        ' + spread(ours))
-    print('  plain JS page   ' + spread(plain))
-    print('  page - plain, medians: %+.1f ms' % (statistics.median(ours) -
-                                                  statistics.median(plain)))
-    # Each load of the page against the plain load right after it.
-    print('  page - plain, load by load: ' +
-          spread([a - b for a, b in zip(ours, plain)]).replace('(', 'ms (', 1))
+        for name in pages:  # one of each first, not counted: warm-up
+            load(page, folder.url(pages[name]))
+        names = list(pages)
+        for round_number in range(loads):
+            # Each page first in turn, so that none always follows the same one.
+            turn = round_number % len(names)
+            for name in names[turn:] + names[:turn]:
+                times[name].append(load(page, folder.url(pages[name])))
+    for name, values in times.items():
+        print('  %-15s %s' % (name, spread(values)))
+    for name in ('the page', 'plain + wasm'):
+        # Medians, then each load against the plain load of the same round.
+        print('  %s - plain, medians: %+.1f ms; load by load: %s' % (
+            name, statistics.median(times[name]) - statistics.median(times['plain JS page']),
+            spread([a - b for a, b in zip(times[name], times['plain JS page'])])))
 
 
 def page_period(folder, seconds):
@@ -134,7 +141,7 @@ def main():
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                'plain_page.html'), 'rb') as f:
             folder.write('plain_page.html', f.read())
-        print('first whole frame, ms from navigation (%d alternating loads each)' % args.loads)
+        print('first whole frame, ms from navigation (%d rounds of alternating loads)' % args.loads)
         first_frames(folder, args.loads)
         print('frame period over %d s' % args.seconds)
         for _ in range(args.period_rounds):
