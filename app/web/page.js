@@ -3,11 +3,16 @@
 
 Module['canvas'] = document.getElementById('screen');
 
-// The program's wasm, from the compile the page started.
+// The program's wasm, from the compile the page started. Without one there is no program, and
+// the page says so rather than leave a black screen unexplained.
 Module['instantiateWasm'] = function (imports, receive) {
-  Module['compiled']
-    .then(function (module) { return WebAssembly.instantiate(module, imports); })
-    .then(function (instance) { receive(instance); });
+  Module['compiled'].then(function (module) {
+    if (!module) {
+      say('The program could not be loaded.');
+      return;
+    }
+    WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance); });
+  });
   return {};
 };
 
@@ -27,7 +32,9 @@ Module['preRun'] = [function () {
 }];
 
 // Escape ends the program; the canvas keeps its last frame and the page says so.
-Module['onExit'] = function () {
+Module['onExit'] = function () { say('The program has ended.'); };
+
+function say(text) {
   var status = document.getElementById('status');
-  if (status) status.textContent = 'The program has ended.';
-};
+  if (status) status.textContent = text;
+}

@@ -15,19 +15,21 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from browser import (Browser, PageFolder, PlainHostHandler, QuietHandler,  # noqa: E402
-                     decode_png)
+from browser import (PAGE_FILES, Browser, PageFolder, PlainHostHandler,  # noqa: E402
+                     QuietHandler, decode_png)
 from scene_frames import (BACKGROUND_WIDTH, HEIGHT, MAGENTA, SPRITE_BOUNDS, START,  # noqa: E402
                           WIDTH, Pictures, first_difference, frame_number, sprite_place)
 
 ENDED = 'The program has ended.'
+NOT_LOADED = 'The program could not be loaded.'
 
 
 class Case:
     def __init__(self, page_dir, chromium, missing=(), device_scale_factor=None,
-                 handler=QuietHandler):
+                 handler=QuietHandler, page_files=PAGE_FILES):
         self.page_dir = page_dir
         self.handler = handler
+        self.page_files = page_files
         self.chromium = chromium
         self.missing = missing
         self.device_scale_factor = device_scale_factor
@@ -37,13 +39,14 @@ class Case:
         self.pictures = Pictures(**flags)
 
     def __enter__(self):
-        self.folder = PageFolder(self.page_dir, handler=self.handler).__enter__()
+        self.folder = PageFolder(self.page_dir, self.page_files, self.handler).__enter__()
         for name, data in self.files.items():
             self.folder.write(name, data)
         self.page = Browser(self.folder.url('unicorn.html'), self.device_scale_factor,
                             self.chromium).__enter__()
         # main has been called, and it opens the screen before anything else.
-        self.page.wait_for('window.Module && Module.calledRun')
+        if 'unicorn.wasm' in self.page_files:
+            self.page.wait_for('window.Module && Module.calledRun')
         return self
 
     def __exit__(self, *exc):
@@ -220,6 +223,16 @@ def missing_pictures(case):
     case.check_console(expected=[('404', 'background.bmp'), ('404', 'unicorn2.bmp')])
 
 
+def missing_wasm(case):
+    """Without its wasm there is no program: the page says so, and nothing is drawn."""
+    case.page.wait_for('(document.getElementById("status") || {}).textContent == %r'
+                       % NOT_LOADED, timeout=10)
+    time.sleep(0.3)
+    assert not case.page.evaluate('Module.calledRun'), 'a program ran'
+    assert case.page.canvas_rgba() == bytes(WIDTH * HEIGHT * 4), 'something was drawn'
+    case.check_console(expected=[('404', 'unicorn.wasm')])
+
+
 CASES = {
     'whole_frames': (whole_frames, {}),
     'plain_host': (plain_host, {'handler': PlainHostHandler}),
@@ -228,6 +241,7 @@ CASES = {
     'escape': (escape, {}),
     'pixel_ratio': (pixel_ratio, {'device_scale_factor': 2}),
     'missing_pictures': (missing_pictures, {'missing': ('background', 'sprite2')}),
+    'missing_wasm': (missing_wasm, {'page_files': ('unicorn.html',)}),
 }
 
 
