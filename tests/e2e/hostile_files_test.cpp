@@ -302,12 +302,16 @@ INSTANTIATE_TEST_SUITE_P(, ClosedStandardFds,
 // ---- Job control ----
 
 // An interactive bash on a pseudo-terminal of its own, reading lines without readline (so that
-// only the program ever changes the terminal's modes) and started in `directory`.
+// only the program ever changes the terminal's modes) and started in `directory`, where it also
+// keeps its history rather than in the tester's home.
 class InteractiveShell {
   public:
     explicit InteractiveShell(const std::filesystem::path& directory) {
-        std::vector<std::string> env_text = test_support::child_environment(
-            {{"PS1", "$ "}, {"TERM", "xterm"}}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        std::vector<std::string> env_text =
+            test_support::child_environment({{"PS1", "$ "},
+                                             {"TERM", "xterm"},
+                                             {"HISTFILE", (directory / ".bash_history").string()}},
+                                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
         std::vector<char*> env = test_support::env_pointers(env_text);
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {

@@ -33,7 +33,9 @@ WestonSession::WestonSession(Backend backend, const std::string& x_display,
                           << "locking=false\n";
     std::vector<std::string> argv{"weston", std::string("--socket=") + socket_name,
                                   "--config=" + config.string()};
-    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime_dir_.string()}};
+    // Mesa keeps its shader cache in the cache folder: the session's own, not the tester's.
+    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime_dir_.string()},
+                                           {"XDG_CACHE_HOME", runtime_dir_.string()}};
     if (backend == Backend::nested_x11) {
         argv.push_back("--backend=x11-backend.so");
         env["DISPLAY"] = x_display;
