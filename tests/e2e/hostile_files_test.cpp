@@ -3,8 +3,6 @@
 // descriptors closed at start, and job control (Ctrl+Z, fg) in an interactive shell.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,6 +29,7 @@
 
 #include "tests/e2e/program_process.h"
 #include "tests/support/child_environment.h"
+#include "tests/support/terminal_child.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -306,45 +305,26 @@ INSTANTIATE_TEST_SUITE_P(, ClosedStandardFds,
 // keeps its history rather than in the tester's home.
 class InteractiveShell {
   public:
-    explicit InteractiveShell(const std::filesystem::path& directory) {
-        std::vector<std::string> env_text =
-            test_support::child_environment({{"PS1", "$ "},
-                                             {"TERM", "xterm"},
-                                             {"HISTFILE", (directory / ".bash_history").string()}},
-                                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-        std::vector<char*> env = test_support::env_pointers(env_text);
-        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) != 0) _exit(126);
-            char* argv[] = {const_cast<char*>("bash"),        const_cast<char*>("--norc"),
-                            const_cast<char*>("--noprofile"), const_cast<char*>("--noediting"),
-                            const_cast<char*>("-i"),          nullptr};
-            execve("/bin/bash", argv, env.data());
-            _exit(127);
-        }
-    }
-    ~InteractiveShell() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
-    InteractiveShell(const InteractiveShell&) = delete;
-    InteractiveShell& operator=(const InteractiveShell&) = delete;
+    explicit InteractiveShell(const std::filesystem::path& directory)
+        : child_({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
+                 test_support::child_environment(
+                     {{"PS1", "$ "},
+                      {"TERM", "xterm"},
+                      {"HISTFILE", (directory / ".bash_history").string()}},
+                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                 directory) {}
 
-    bool started() const { return pid_ > 0 && master_ >= 0; }
+    bool started() const { return child_.started(); }
 
     void type(const std::string& bytes) {
-        if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            ADD_FAILURE() << "could not type " << bytes;
+        if (!child_.type(bytes)) ADD_FAILURE() << "could not type " << bytes;
     }
 
     // Waits for `condition`, reading what the shell writes meanwhile so that it never blocks.
     bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            drain();
+            child_.read_output();
             if (condition()) return true;
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(5ms);
@@ -353,31 +333,20 @@ class InteractiveShell {
 
     termios modes() const {
         termios modes{};
-        tcgetattr(master_, &modes);
+        tcgetattr(child_.terminal(), &modes);
         return modes;
     }
 
-    const std::string& output() const { return output_; }
+    const std::string& output() const { return child_.output(); }
 
     // Whether the shell has the terminal (its own process group in the foreground), as it takes
     // it back once it has seen its job stop: only then is a line typed surely the shell's.
-    bool in_foreground() const { return pid_ > 0 && tcgetpgrp(master_) == pid_; }
-
-  private:
-    void drain() {
-        char buffer[4096];
-        for (;;) {
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
-            const ssize_t got = read(master_, buffer, sizeof buffer);
-            if (got <= 0) return;
-            output_.append(buffer, static_cast<std::size_t>(got));
-        }
+    bool in_foreground() const {
+        return child_.pid() > 0 && tcgetpgrp(child_.terminal()) == child_.pid();
     }
 
-    pid_t pid_ = -1;
-    int master_ = -1;
-    std::string output_;
+  private:
+    test_support::TerminalChild child_;
 };
 
 bool same_modes(const termios& a, const termios& b) {

@@ -4,9 +4,6 @@
 // they hand the window the focus with WM_TAKE_FOCUS and close it with WM_DELETE_WINDOW.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +24,7 @@
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_child.h"
 #include "tests/support/wine_session.h"
 
 namespace {
@@ -377,53 +375,20 @@ INSTANTIATE_TEST_SUITE_P(, CloseRequests,
 // program runs on a pseudo-terminal here and its keys are typed there.
 class OnATerminal {
   public:
-    OnATerminal(const wine_test::WineSession& wine, const std::filesystem::path& working_folder) {
-        const auto set = wine.environment();
-        std::vector<std::string> env_text =
-            test_support::child_environment({set.begin(), set.end()}, wine.unset_environment());
-        std::vector<char*> env = test_support::env_pointers(env_text);
-        std::vector<std::string> argument_text{wine.wine_program().string()};
-        for (const std::string& argument : wine.arguments(windows_exe))
-            argument_text.push_back(argument);
-        std::vector<char*> argv = test_support::env_pointers(argument_text);
-        pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            if (chdir(working_folder.c_str()) != 0) _exit(126);
-            execve(argv[0], argv.data(), env.data());
-            _exit(127);
-        }
-    }
-    ~OnATerminal() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (terminal_ >= 0) close(terminal_);
-    }
-    OnATerminal(const OnATerminal&) = delete;
-    OnATerminal& operator=(const OnATerminal&) = delete;
+    OnATerminal(const wine_test::WineSession& wine, const std::filesystem::path& working_folder)
+        : child_(arguments(wine), environment(wine), working_folder) {}
 
-    bool started() const { return pid_ > 0 && terminal_ >= 0; }
+    bool started() const { return child_.started(); }
 
-    void type(const std::string& bytes) {
-        ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
+    void type(const std::string& bytes) { ASSERT_TRUE(child_.type(bytes)); }
 
     // Reads what reaches the terminal for `how_long`, or until the program has ended; its wait
     // status then.
     std::optional<int> watch(std::chrono::milliseconds how_long) {
         const auto deadline = std::chrono::steady_clock::now() + how_long;
-        while (!status_ && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{terminal_, POLLIN, 0};
-            if (poll(&p, 1, 5) > 0) {
-                char buffer[256];
-                const ssize_t got = read(terminal_, buffer, sizeof buffer);
-                if (got > 0) shown_.append(buffer, static_cast<std::size_t>(got));
-            }
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-        }
-        return status_;
+        while (!child_.ended() && std::chrono::steady_clock::now() < deadline)
+            child_.read_output(5ms);
+        return child_.ended();
     }
 
     // Waits until Wine's console has taken the terminal over, which it does by turning the
@@ -432,20 +397,30 @@ class OnATerminal {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             termios modes{};
-            if (tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ECHO) == 0) return true;
+            if (tcgetattr(child_.terminal(), &modes) == 0 && (modes.c_lflag & ECHO) == 0)
+                return true;
             if (watch(20ms)) return false;
         }
         return false;
     }
 
     // Everything the terminal received.
-    const std::string& shown() const { return shown_; }
+    const std::string& shown() const { return child_.output(); }
 
   private:
-    pid_t pid_ = -1;
-    int terminal_ = -1;
-    std::optional<int> status_;
-    std::string shown_;
+    static std::vector<std::string> arguments(const wine_test::WineSession& wine) {
+        std::vector<std::string> text{wine.wine_program().string()};
+        for (const std::string& argument : wine.arguments(windows_exe))
+            text.push_back(argument);
+        return text;
+    }
+
+    static std::vector<std::string> environment(const wine_test::WineSession& wine) {
+        const auto set = wine.environment();
+        return test_support::child_environment({set.begin(), set.end()}, wine.unset_environment());
+    }
+
+    test_support::TerminalChild child_;
 };
 
 TEST(WineConsole, WithoutADisplayKeysTypedOnItsTerminalAreReadAndEscapeEndsItWithZero) {
