@@ -1,12 +1,19 @@
 #pragma once
 
-// What shows the screen and feeds its keys. A backend runs a thread of its own that meets the
-// program's thread only under the screen lock; destroying the backend stops that thread and
-// gives back everything it took (the window, the terminal's modes).
+// What shows the screen and feeds its keys. A backend meets the program only through its
+// ScreenLink (gfx/screen_link.h); it may run a thread of its own, which it stops when destroyed,
+// giving back everything it took (the window, the terminal's modes).
+//
+// The backends a build has are a table (backend_table), tried in its order: the first that
+// shows the screen wins, and keys come from the terminal when none does. The environment
+// variable UNICORN_GFX_BACKEND names one of them instead, for tests and for a session that
+// misreports itself.
 
 #include <memory>
+#include <span>
 
-#include "gfx/screen.h"
+#include "gfx/facility.h"
+#include "gfx/screen_link.h"
 
 namespace gfx {
 
@@ -19,6 +26,10 @@ class Backend {
     // For a backend that could get no thread of its own: reads its input on the caller's
     // thread, without waiting. The facility calls it before each key read.
     virtual void pump() {}
+    // The display is lost and the process ends now, from another thread: puts back at once
+    // what this backend changed outside the process (the terminal's modes), without waiting for
+    // its thread. Async-signal-safe work only.
+    virtual void give_back() {}
 };
 
 // The process's exit status when the window system goes away under a window (the X server
@@ -27,15 +38,21 @@ class Backend {
 // 69 is EX_UNAVAILABLE of BSD's sysexits: "a service is unavailable".
 inline constexpr int display_lost_exit_status = 69;
 
-// A window showing screen.framebuffer, with the held keys and key queue fed from it.
-// nullptr when no display can be opened. Returns as soon as the display is known to be usable
-// (on X11, once it is open; the window is made meanwhile), so that the program draws while its
-// first frame is made ready. Should the display be lost later, the process ends with
-// display_lost_exit_status.
-std::unique_ptr<Backend> start_window_backend(Screen& screen);
+struct BackendEntry {
+    const char* name;
+    // Whether it can show a screen (a window, a canvas, memory).
+    bool shows_screen;
+    // Whether it reads keys with no screen to show (the terminal, memory).
+    bool keys_alone;
+    // Tried only when UNICORN_GFX_BACKEND names it (memory: nobody's keys, nothing shown).
+    bool only_when_named;
+    // The backend for `link`'s screen (0 x 0 when there is none to show), or nullptr when it
+    // cannot be had here (no display, no library, no window). Returns once it can show the
+    // screen; the window may appear while the program draws its first frame.
+    std::unique_ptr<Backend> (*start)(ScreenLink& link);
+};
 
-// Keys from the terminal (standard input) for when there is no window. Never fails: with
-// nothing to read it simply delivers no keys.
-std::unique_ptr<Backend> start_console_backend(Screen& screen);
+// This build's backends, in the order they are tried.
+std::span<const BackendEntry> backend_table();
 
 }  // namespace gfx

@@ -7,6 +7,12 @@
 
 namespace gfx {
 
+RowSpan joined(RowSpan a, RowSpan b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return RowSpan{std::min(a.first_row, b.first_row), std::max(a.last_row, b.last_row)};
+}
+
 namespace {
 
 // Intersects [pos, pos + src_len) with [0, dst_len) on one axis. In 64 bits: pos + src_len

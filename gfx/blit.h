@@ -16,6 +16,9 @@ struct RowSpan {
     bool empty() const { return first_row > last_row; }
 };
 
+// The smallest span holding both (an empty span adds nothing).
+RowSpan joined(RowSpan a, RowSpan b);
+
 // The part of a source image that lands inside a destination, after clipping on all four sides.
 struct ClippedBlit {
     int src_x = 0, src_y = 0;   // first source pixel copied

@@ -1,31 +1,52 @@
 #include "gfx/facility.h"
 
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "gfx/backend.h"
 #include "gfx/bmp/bmp_file.h"
-#include "gfx/facility_testing.h"
 #include "gfx/os/sleep.h"
 #include "gfx/os/standard_fds.h"
 #include "gfx/screen.h"
+#include "gfx/screen_link.h"
 
 namespace gfx {
 namespace {
 
-// The one screen of the process. At exit its backend goes first (members die in reverse
-// order), while the screen it feeds still exists: the window is removed and the terminal gets
+// A backend and the link it meets the program through.
+struct Running {
+    std::unique_ptr<ScreenLink> link;
+    std::unique_ptr<Backend> backend;
+};
+
+// The one screen of the process. At exit its backends go first (members die in reverse
+// order), while the screen they feed still exists: the window is removed and the terminal gets
 // its modes back without the program having to ask.
 struct Facility {
     Screen screen;
-    std::unique_ptr<Backend> backend;
+    // What shows the screen, or without one what reads the keys.
+    Running shown;
     // The terminal's keys beside a window that delivers none; goes before the window.
-    std::unique_ptr<Backend> key_backend;
-    bool memory_screen = false;
+    Running keys;
 };
 
 Facility& facility() {
     static Facility instance;
     return instance;
+}
+
+// The backends running now, for a display lost on another thread, which must not touch the
+// facility's members while the program's thread may be changing them.
+std::array<std::atomic<Backend*>, 2> running_backends{};
+
+[[noreturn]] void lose_display() {
+    for (std::atomic<Backend*>& running : running_backends) {
+        if (Backend* backend = running.load()) backend->give_back();
+    }
+    std::_Exit(display_lost_exit_status);
 }
 
 bool has_screen(const Screen& shared) {
@@ -38,9 +59,16 @@ bool mode_supported(int width, int height, int depth, int pages, int flags, int 
            depth == 32 && (pages == 0 || pages == 1) && flags == 0 && refresh >= 0;
 }
 
+void stop(Running& running, std::atomic<Backend*>& registered) {
+    if (running.link) running.link->set_wake(PresentWake{});  // the program wakes it no more
+    registered = nullptr;
+    running.backend.reset();
+    running.link.reset();
+}
+
 void close(Facility& f) {
-    f.key_backend.reset();
-    f.backend.reset();
+    stop(f.keys, running_backends[1]);
+    stop(f.shown, running_backends[0]);
     std::lock_guard guard(f.screen.lock);
     f.screen.framebuffer = Image{};
     f.screen.marked = RowSpan{};
@@ -48,13 +76,42 @@ void close(Facility& f) {
     f.screen.keys = KeyQueue{};
 }
 
+// The entry UNICORN_GFX_BACKEND names, or nullptr (unset, empty, or no backend of this build).
+const BackendEntry* named_entry() {
+    const char* name = std::getenv(backend_variable);
+    if (name == nullptr) return nullptr;
+    for (const BackendEntry& entry : backend_table()) {
+        if (std::strcmp(entry.name, name) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+// The first backend of the table that starts, among those that show a screen (`to_show`) or
+// read keys alone; only `named` when given.
+Running start_first(Screen& screen, bool to_show, const BackendEntry* named) {
+    for (const BackendEntry& entry : backend_table()) {
+        if (to_show ? !entry.shows_screen : !entry.keys_alone) continue;
+        if (named != nullptr ? &entry != named : entry.only_when_named) continue;
+        Running running;
+        running.link = std::make_unique<ScreenLink>(screen, lose_display);
+        running.backend = entry.start(*running.link);
+        if (running.backend) return running;
+    }
+    return {};
+}
+
+// What reads the keys without a screen: the named backend if it can, else the default.
+const BackendEntry* keys_entry(const BackendEntry* named) {
+    return named != nullptr && named->keys_alone ? named : nullptr;
+}
+
 // Outside the screen lock: a backend without a thread publishes its keys the way its thread
 // would, by trying the lock.
 void pump_keys(Facility& f) {
-    if (f.key_backend)
-        f.key_backend->pump();
-    else if (f.backend)
-        f.backend->pump();
+    if (f.keys.backend)
+        f.keys.backend->pump();
+    else if (f.shown.backend)
+        f.shown.backend->pump();
 }
 
 }  // namespace
@@ -63,21 +120,29 @@ bool set_screen_mode(int width, int height, int depth, int pages, int flags, int
     reopen_closed_standard_fds();
     Facility& f = facility();
     close(f);
+    const BackendEntry* named = named_entry();
     if (mode_supported(width, height, depth, pages, flags, refresh)) {
         {
             std::lock_guard guard(f.screen.lock);
             f.screen.framebuffer = std::move(*make_image(width, height, screen_black));
             mark_rows(f.screen, RowSpan{0, height - 1});
         }
-        if (f.memory_screen) return true;
-        f.backend = start_window_backend(f.screen);
-        if (f.backend && !f.backend->delivers_keys())
-            f.key_backend = start_console_backend(f.screen);
-        if (f.backend) return true;
+        f.shown = start_first(f.screen, true, named);
+        running_backends[0] = f.shown.backend.get();
+        if (f.shown.backend && !f.shown.backend->delivers_keys()) {
+            f.keys = start_first(f.screen, false, keys_entry(named));
+            running_backends[1] = f.keys.backend.get();
+        }
+        if (f.shown.backend) return true;
         close(f);  // no window after all: back to no screen
     }
-    if (!f.memory_screen) f.backend = start_console_backend(f.screen);
+    f.shown = start_first(f.screen, false, keys_entry(named));
+    running_backends[0] = f.shown.backend.get();
     return false;
+}
+
+void close_screen() {
+    close(facility());
 }
 
 std::unique_ptr<Image> create_image(int width, int height) {
@@ -138,46 +203,4 @@ void sleep_ms(int milliseconds) {
     if (milliseconds > 0) sleep_for_ms(milliseconds);
 }
 
-namespace testing {
-
-void use_memory_screen(bool on) {
-    facility().memory_screen = on;
-}
-
-void close_screen() {
-    close(facility());
-}
-
-void set_key_held(int scancode, bool held) {
-    if (scancode < 0 || scancode >= scancode_count) return;
-    Screen& shared = facility().screen;
-    std::lock_guard guard(shared.lock);
-    shared.held[static_cast<std::size_t>(scancode)] = held;
-}
-
-void queue_key_code(std::string_view code) {
-    Screen& shared = facility().screen;
-    std::lock_guard guard(shared.lock);
-    push_key_code(shared.keys, code);
-}
-
-Image screen_snapshot() {
-    Screen& shared = facility().screen;
-    std::lock_guard guard(shared.lock);
-    return shared.framebuffer;
-}
-
-RowSpan take_marked_rows() {
-    Screen& shared = facility().screen;
-    std::lock_guard guard(shared.lock);
-    return gfx::take_marked_rows(shared);
-}
-
-int lock_depth() {
-    Screen& shared = facility().screen;
-    std::lock_guard guard(shared.lock);
-    return shared.lock_depth;
-}
-
-}  // namespace testing
 }  // namespace gfx

@@ -25,8 +25,18 @@ namespace gfx {
 // (windowed) and refresh 0 or more (the display's own rate is used). Any screen already open is
 // closed first. Returns true when a window now shows the screen; false when the mode is not one
 // of those or no window could be opened, and then keys come from the terminal the process runs
-// in and nothing is drawn.
+// in and nothing is drawn. The window system is the session's (Wayland, else X11 on Linux); the
+// environment variable UNICORN_GFX_BACKEND may name one instead: wayland, x11 or console on
+// Linux, win32 or console on Windows, web in a page, and everywhere memory, a screen kept in
+// memory with keys put in through gfx/memory/memory_screen.h.
 bool set_screen_mode(int width, int height, int depth, int pages, int flags, int refresh);
+
+// The environment variable that names the backend set_screen_mode uses.
+inline constexpr const char* backend_variable = "UNICORN_GFX_BACKEND";
+
+// Closes the screen: the window goes, the terminal gets its modes back, keys are forgotten; as
+// before the first set_screen_mode. The process's end does the same by itself.
+void close_screen();
 
 // A new image of width x height (each 1 to max_image_side) filled with new_image_fill
 // (0xFFFF00FF, magenta). Returns nullptr when no screen exists or a size is outside that range.

@@ -8,13 +8,7 @@ void mark_rows(Screen& screen, RowSpan rows) {
     const int last_screen_row = screen.framebuffer.height - 1;
     rows.first_row = std::max(rows.first_row, 0);
     rows.last_row = std::min(rows.last_row, last_screen_row);
-    if (rows.empty()) return;
-    if (screen.marked.empty()) {
-        screen.marked = rows;
-    } else {
-        screen.marked.first_row = std::min(screen.marked.first_row, rows.first_row);
-        screen.marked.last_row = std::max(screen.marked.last_row, rows.last_row);
-    }
+    screen.marked = joined(screen.marked, rows);
 }
 
 RowSpan take_marked_rows(Screen& screen) {

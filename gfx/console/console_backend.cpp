@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 #include "gfx/backend.h"
 #include "gfx/console/terminal_mode.h"
 #include "gfx/keys/terminal_keys.h"
-#include "gfx/start_thread.h"
+#include "gfx/os/backend_thread.h"
+#include "gfx/platforms/backend_starts.h"
 
 namespace gfx {
 namespace {
@@ -44,60 +44,56 @@ std::int64_t now_ms() {
 
 class ConsoleBackend final : public Backend {
   public:
-    explicit ConsoleBackend(Screen& screen) : screen_(screen) {}
+    explicit ConsoleBackend(ScreenLink& link) : link_(link) {}
 
     ~ConsoleBackend() override {
-        if (thread_.joinable()) {
-            const char stop = 0;
-            while (write(wake_write_, &stop, 1) < 0 && errno == EINTR) {
-            }
-            thread_.join();
-        }
-        if (wake_read_ >= 0) ::close(wake_read_);
-        if (wake_write_ >= 0) ::close(wake_write_);
+        thread_.stop();
         terminal_.reset();  // the terminal's modes back, after the last read
     }
 
     void start() {
-        // Asked before making the pipe: with standard input closed, the pipe would become fd 0.
+        // Asked before anything opens a descriptor: with standard input closed, the thread's
+        // wake signal would become fd 0.
         const bool stdin_open = fcntl(STDIN_FILENO, F_GETFD) != -1;
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;  // no way to stop a thread: deliver no keys
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
         // Before the thread starts reading, so that nothing typed from now on is echoed.
         if (stdin_open) terminal_ = TerminalMode::enter(STDIN_FILENO);
         // A terminal whose modes we cannot change is not read: its keys would come a line at a
         // time, echoed. One of ours is read only while we are in its foreground (see step).
         reading_ = stdin_open && (terminal_ != nullptr || !isatty(STDIN_FILENO));
-        threaded_ = start_thread(thread_, [this] { run(); });
+        threaded_ = thread_.start([this](BackendThread& thread) {
+            thread.ready(true);
+            while (step(true)) {
+            }
+        });
     }
 
     // Without a thread of our own the keys are read here, on the program's thread, whenever it
     // asks for them: Escape still ends the run.
     void pump() override {
-        if (!threaded_ && wake_read_ >= 0) step(false);
+        if (!threaded_) step(false);
+    }
+
+    void give_back() override {
+        if (terminal_) TerminalMode::give_back_now();
     }
 
   private:
-    void run() {
-        while (step(true)) {
-        }
-    }
-
     // Reads what input there is, waiting for it (up to the next deadline) when `wait`, and
     // hands the keys to the program. False when asked to stop or the wait failed.
     bool step(bool wait) {
         // A negative descriptor (no terminal of ours) is skipped by poll.
         std::array<pollfd, 3> fds{};
-        fds[0] = {wake_read_, POLLIN, 0};
+        fds[0] = {static_cast<int>(thread_.signal()), POLLIN, 0};
         fds[1] = {terminal_ ? terminal_->continued_fd() : -1, POLLIN, 0};
         fds[2] = {STDIN_FILENO, POLLIN, 0};
         // In the background the terminal's input is the shell's: reading it would stop us.
         const nfds_t count = reading_ && ours_now() ? 3 : 2;
         const int ready = poll(fds.data(), count, wait ? timeout_ms(now_ms()) : 0);
         if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0 && fds[0].revents != 0) return false;  // asked to stop
+        if (ready > 0 && fds[0].revents != 0) {
+            if (thread_.stopping()) return false;
+            thread_.drain();
+        }
         const std::int64_t now = now_ms();
         if (terminal_) terminal_->retake_if_foreground();
         keys_.clear();
@@ -129,20 +125,18 @@ class ConsoleBackend final : public Backend {
     }
 
     void take(const TerminalKey& key, std::int64_t now) {
-        if (!key.code.empty()) push_key_code(pending_, key.code);
+        if (!key.code.empty()) link_.typed(key.code);
         if (key.scancode > 0 && key.scancode < scancode_count)
             pressed_at_[static_cast<std::size_t>(key.scancode)] = now;
     }
 
     // Hands queued codes and the held table to the program, if the lock is free right now.
     void publish(std::int64_t now) {
-        auto guard = try_lock_for_backend(screen_);
-        published_ = guard.owns_lock();
-        if (!published_) return;
-        while (pending_.count > 0)
-            push_key_code(screen_.keys, pop_key_code(pending_));
-        for (std::size_t i = 0; i < screen_.held.size(); ++i)
-            screen_.held[i] = pressed_at_[i] >= 0 && now < pressed_at_[i] + hold_ms;
+        std::array<bool, scancode_count> held{};
+        for (std::size_t i = 0; i < held.size(); ++i)
+            held[i] = pressed_at_[i] >= 0 && now < pressed_at_[i] + hold_ms;
+        link_.hold_keys(held);
+        published_ = link_.hand_over_keys();
     }
 
     // How long poll may wait: until a held key lapses, a lone Escape is due, or a retry.
@@ -161,18 +155,16 @@ class ConsoleBackend final : public Backend {
         return static_cast<int>(std::clamp<std::int64_t>(wake - now, 0, 1000));
     }
 
-    Screen& screen_;
-    std::thread thread_;
+    ScreenLink& link_;
     bool threaded_ = false;
     bool reading_ = false;
     std::vector<TerminalKey> keys_;
-    int wake_read_ = -1;
-    int wake_write_ = -1;
     std::unique_ptr<TerminalMode> terminal_;
     TerminalKeyParser parser_;
-    KeyQueue pending_;
     std::array<std::int64_t, scancode_count> pressed_at_ = make_unpressed();
     bool published_ = true;
+    // Last, so that the thread has stopped before any member it uses goes.
+    BackendThread thread_;
 
     static std::array<std::int64_t, scancode_count> make_unpressed() {
         std::array<std::int64_t, scancode_count> times{};
@@ -183,8 +175,8 @@ class ConsoleBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> start_console_backend(Screen& screen) {
-    auto backend = std::make_unique<ConsoleBackend>(screen);
+std::unique_ptr<Backend> start_console_backend(ScreenLink& link) {
+    auto backend = std::make_unique<ConsoleBackend>(link);
     backend->start();
     return backend;
 }

@@ -253,4 +253,11 @@ TerminalMode::~TerminalMode() {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+void TerminalMode::give_back_now() {
+    // From another thread on the way to the process's end: the modes found before, and no
+    // handler acts on them again. Only async-signal-safe calls, like the handlers'.
+    set_modes_if_foreground(saved_modes);
+    active = 0;
+}
+
 }  // namespace gfx

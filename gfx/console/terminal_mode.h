@@ -28,6 +28,10 @@ class TerminalMode {
     bool waiting_for_foreground() const;
     void retake_if_foreground();
 
+    // Puts the modes found before back at once, for a process about to end without running its
+    // destructors (a lost display); safe from any thread.
+    static void give_back_now();
+
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
 

@@ -128,7 +128,7 @@ int usb_usage_from_dom_code(std::string_view code) {
 
 std::string code_for_dom_key_down(const DomKeyDown& event) {
     const bool character = is_one_character(event.key);
-    KeyPress press;
+    PressedKey press;
     press.usage = usb_usage_from_dom_code(event.code);
     press.ctrl = event.ctrl;
     press.alt = event.alt;

@@ -60,7 +60,7 @@ std::string extended_code(int code) {
     return std::string{extended_prefix, static_cast<char>(code)};
 }
 
-std::string code_for_key_press(const KeyPress& press) {
+std::string code_for_key_press(const PressedKey& press) {
     const int usage = press.usage;
     switch (usage) {
         case usage_enter:

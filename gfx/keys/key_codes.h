@@ -9,7 +9,7 @@
 
 namespace gfx {
 
-struct KeyPress {
+struct PressedKey {
     int usage = 0;        // USB HID keyboard usage of the key
     char32_t symbol = 0;  // the character the layout puts on the key, unshifted, or 0
     bool ctrl = false;
@@ -20,7 +20,7 @@ struct KeyPress {
 // The code a key press queues by itself, or "" when it queues none, or when its code is the
 // text it types (that arrives separately, see code_for_text). Keypad keys type their digit
 // while NumLock is on and are the cursor keys while it is off. Alt+F4 queues nothing.
-std::string code_for_key_press(const KeyPress& press);
+std::string code_for_key_press(const PressedKey& press);
 
 // The code for typed text (UTF-8): its one character when that is printable Latin-1, else ""
 // (more than one character, a character beyond U+00FF, a control character, invalid UTF-8).

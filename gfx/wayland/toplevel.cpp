@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "gfx/image.h"
+#include "gfx/os/quiet_stderr.h"
 #include "gfx/wayland/xdg-decoration-unstable-v1-client-protocol.h"
 #include "gfx/wayland/xdg-shell-client-protocol.h"
-#include "gfx/window/quiet_stderr.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

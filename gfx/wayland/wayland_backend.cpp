@@ -4,8 +4,6 @@
 // asks for them (frame callbacks); while it does not (a hidden window), the newest whole frame
 // is kept in a buffer, ready.
 
-#include "gfx/window/window_backends.h"
-
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -20,20 +18,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <string>
 
-#include "gfx/keys/key_codes.h"
-#include "gfx/keys/key_queue.h"
-#include "gfx/wayland/buffer_rows.h"
+#include "gfx/backend.h"
+#include "gfx/os/backend_thread.h"
+#include "gfx/os/executable_path.h"
+#include "gfx/platforms/backend_starts.h"
 #include "gfx/wayland/key_repeat.h"
 #include "gfx/wayland/shm_buffers.h"
 #include "gfx/wayland/toplevel.h"
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
+#include "gfx/window/buffer_rows.h"
 #include "gfx/window/letterbox.h"
-#include "gfx/window/window_thread.h"
 #include "gfx/window/window_title.h"
 
 namespace gfx {
@@ -47,15 +45,9 @@ constexpr int first_frame_wait_ms = 8;
 // The most a keymap from the compositor may be: real ones are tens of kilobytes.
 constexpr std::uint32_t max_keymap_bytes = 16u << 20;
 
-[[noreturn]] void display_lost() {
-    // The compositor went away (or ended our connection): nothing can be shown or read any
-    // more, and the run did not end by Escape.
-    _exit(display_lost_exit_status);
-}
-
 class WaylandBackend final : public Backend {
   public:
-    explicit WaylandBackend(Screen& screen) : screen_(screen), thread_(screen) {}
+    explicit WaylandBackend(ScreenLink& link) : link_(link) {}
 
     // Settled before the window is reported open: the seat's capabilities come with it.
     bool delivers_keys() const override { return has_keyboard_; }
@@ -63,18 +55,23 @@ class WaylandBackend final : public Backend {
     ~WaylandBackend() override { thread_.stop(); }
 
     bool start() {
-        return thread_.start([this](std::promise<bool>& ready) { run(ready); });
+        if (!thread_.start([this](BackendThread&) { run(); })) return false;
+        link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
+        return true;
     }
 
   private:
-    void run(std::promise<bool>& ready) {
+    // The compositor went away (or ended our connection).
+    [[noreturn]] void display_lost() const { link_.display_lost(); }
+
+    void run() {
         const bool opened = open();
         if (!opened) {
             close();
-            ready.set_value(false);
+            thread_.ready(false);
             return;
         }
-        ready.set_value(true);
+        thread_.ready(true);
         wait_for_first_frame();
         cycle();
         // Woken by the program's unlock just before it sleeps itself: as a batch thread this one
@@ -101,9 +98,8 @@ class WaylandBackend final : public Backend {
         surface_ = wl_compositor_create_surface(globals_.compositor);
         if (surface_ == nullptr) return false;
         buffers_.emplace(globals_.shm);
-        const Image& picture = screen_.framebuffer;  // its size is fixed while we run
-        picture_width_ = picture.width;
-        picture_height_ = picture.height;
+        picture_width_ = link_.width();
+        picture_height_ = link_.height();
         const std::string title = window_title_from_path(executable_path());
         toplevel_.emplace();
         if (!toplevel_->open(display_, globals_, surface_, title, picture_width_, picture_height_))
@@ -169,7 +165,7 @@ class WaylandBackend final : public Backend {
         }
         std::array<pollfd, 3> fds{};
         fds[0] = {wl_display_get_fd(display_), POLLIN, 0};
-        fds[1] = {thread_.wake_fd(), POLLIN, 0};
+        fds[1] = {static_cast<int>(thread_.signal()), POLLIN, 0};
         fds[2] = {repeat_.fd(), POLLIN, 0};
         // A full socket: wait until it drains as well.
         if (wl_display_flush(display_) < 0) {
@@ -195,8 +191,7 @@ class WaylandBackend final : public Backend {
     void cycle() {
         ToplevelState& window = toplevel_->state();
         while (window.close_requests > 0) {
-            // The close button asks; the program decides. The window stays.
-            push_key_code(pending_keys_, extended_code(extended::close_request));
+            link_.close_requested();
             --window.close_requests;
         }
         if (window.resized) prepare_size(window);
@@ -226,41 +221,31 @@ class WaylandBackend final : public Backend {
         resend_whole_ = true;
     }
 
-    // False when the program held the lock and something waits for it.
+    // Hands the keys over and takes the program's newest rows into a free buffer. False when
+    // the program held the lock and something waits for it.
     bool take_frame_and_publish_keys(const ToplevelState& window) {
-        if (!window.configured) return !keys_changed_ && pending_keys_.count == 0;
+        if (!window.configured) return link_.hand_over_keys();
         int target = ready_;
         const RowSpan all_rows{0, picture_height_ - 1};
         if (target < 0) target = buffers_->free_buffer(window_width_, window_height_, all_rows);
-        auto guard = try_lock_for_backend(screen_);
-        if (!guard.owns_lock()) return false;
-        if (keys_changed_ || pending_keys_.count > 0) {
-            while (pending_keys_.count > 0)
-                push_key_code(screen_.keys, pop_key_code(pending_keys_));
-            screen_.held = held_;
-            keys_changed_ = false;
-        }
         // No free buffer (the compositor holds them all): the rows stay marked until one is
         // released, which comes with the events that wake this thread.
-        if (target < 0) return true;
-        const RowSpan fresh = take_marked_rows(screen_);
-        // Nothing new: a ready frame stays as it is; otherwise only a new size needs one.
-        if (fresh.empty() && (ready_ >= 0 || !resend_whole_)) return true;
-        const RowSpan rows =
-            rows_to_copy(buffers_->lacking(), static_cast<std::size_t>(target), fresh);
-        copy_rows(buffers_->at(target), rows);
-        guard.unlock();
-        damage_ = joined(damage_, fresh);
-        ready_ = target;
-        return true;
+        if (target < 0) return link_.hand_over_keys();
+        return link_.take_frame([&](const Image& picture, RowSpan fresh) {
+            // Nothing new: a ready frame stays as it is; otherwise only a new size needs one.
+            if (fresh.empty() && (ready_ >= 0 || !resend_whole_)) return;
+            const RowSpan rows =
+                rows_to_copy(buffers_->lacking(), static_cast<std::size_t>(target), fresh);
+            copy_rows(picture, buffers_->at(target), rows);
+            damage_ = joined(damage_, fresh);
+            ready_ = target;
+        });
     }
 
-    void copy_rows(ShmBuffer& buffer, RowSpan rows) {
-        const Image& picture = screen_.framebuffer;
-        const int first = std::max(rows.first_row, box_.visible_y);
-        const int last = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
+    void copy_rows(const Image& picture, ShmBuffer& buffer, RowSpan rows) {
+        const RowSpan shown = visible_rows(box_, rows);
         const auto width = static_cast<std::size_t>(box_.visible_width);
-        for (int y = first; y <= last; ++y) {
+        for (int y = shown.first_row; y <= shown.last_row; ++y) {
             const Pixel* src =
                 picture.pixels.data() +
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
@@ -327,8 +312,7 @@ class WaylandBackend final : public Backend {
     static void on_seat_name(void*, wl_seat*, const char*) {}
 
     void release_all_keys() {
-        held_ = {};
-        keys_changed_ = true;
+        link_.release_all_keys();
         repeat_.stop();
     }
 
@@ -372,15 +356,13 @@ class WaylandBackend final : public Backend {
         if (!self.focus_known_) self.focused_ = self.focus_known_ = true;
         if (!self.focused_) return;
         const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-        if (const int scancode = self.keys_.held_scancode(key)) {
-            self.held_[static_cast<std::size_t>(scancode)] = pressed;
-            self.keys_changed_ = true;
-        }
+        if (const int scancode = self.keys_.held_scancode(key))
+            self.link_.hold_key(scancode, pressed);
         if (!pressed) {
             self.repeat_.released(key);
             return;
         }
-        self.keys_.press(key, self.pending_keys_);
+        self.link_.typed_key(self.keys_.typed_key(key));
         if (self.keys_.repeats(key))
             self.repeat_.start(key);
         else
@@ -403,10 +385,10 @@ class WaylandBackend final : public Backend {
         const int due = repeat_.take_due(KeyQueue::capacity);
         if (!focused_) return;
         for (int i = 0; i < due; ++i)
-            keys_.press(repeat_.key(), pending_keys_);
+            link_.typed_key(keys_.typed_key(repeat_.key()));
     }
 
-    Screen& screen_;
+    ScreenLink& link_;
     bool retry_ = false;
 
     wl_display* display_ = nullptr;
@@ -432,20 +414,17 @@ class WaylandBackend final : public Backend {
     KeyRepeat repeat_;
     bool focused_ = false;
     bool focus_known_ = false;  // an enter or leave came since the keyboard was made
-    std::array<bool, scancode_count> held_{};
-    bool keys_changed_ = false;
-    KeyQueue pending_keys_;  // codes typed while the program held the lock, oldest first
     // Last, so that the thread has stopped before any member it uses goes.
-    WindowThread thread_;
+    BackendThread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_wayland_backend(Screen& screen) {
-    if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+std::unique_ptr<Backend> start_wayland_backend(ScreenLink& link) {
+    if (link.width() <= 0 || link.height() <= 0) return nullptr;
     if (!wayland_socket_exists()) return nullptr;
     silence_wayland_log();
-    auto backend = std::make_unique<WaylandBackend>(screen);
+    auto backend = std::make_unique<WaylandBackend>(link);
     if (!backend->start()) return nullptr;
     return backend;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 
-#include "gfx/keys/dead_keys.h"
 #include "gfx/keys/evdev_keys.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
@@ -16,15 +15,6 @@ namespace {
 
 // xkbcommon numbers keys as X does: the evdev code plus 8.
 constexpr std::uint32_t xkb_key_offset = 8;
-
-// Latin-1's printable characters as their byte; control characters (C0, DEL, C1) and anything
-// beyond U+00FF have no code of their own.
-std::string latin1_code(std::uint32_t character) {
-    const bool printable =
-        (character >= 0x20 && character < 0x7F) || (character >= 0xA0 && character <= 0xFF);
-    if (!printable) return {};
-    return std::string(1, static_cast<char>(static_cast<unsigned char>(character)));
-}
 
 void discard_log(xkb_context*, xkb_log_level, const char*, va_list) {}
 
@@ -98,7 +88,6 @@ bool KeymapKeys::use_keymap(std::string_view text) {
                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap_ == nullptr) return false;
     kernel_numbering_ = numbered_as_the_kernel(keymap_);
-    dead_keysym_ = 0;
     state_ = xkb_state_new(keymap_);
     return state_ != nullptr;
 }
@@ -109,23 +98,15 @@ void KeymapKeys::set_modifiers(std::uint32_t depressed, std::uint32_t latched, s
     xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
 }
 
-void KeymapKeys::press(std::uint32_t evdev_key, KeyQueue& queue) {
-    if (state_ == nullptr || evdev_key > 0xFFFF) return;
+TypedKey KeymapKeys::typed_key(std::uint32_t evdev_key) const {
+    TypedKey key;
+    // Without a keymap nothing is known of the key: it types nothing, as a modifier.
+    key.modifier = true;
+    if (state_ == nullptr || evdev_key > 0xFFFF) return key;
     const xkb_keycode_t keycode = evdev_key + xkb_key_offset;
-    const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state_, keycode);
-    // Shift and the like type nothing, and leave a dead key waiting for its letter.
-    if (is_modifier(keysym)) return;
-    if (is_dead_keysym(keysym)) {
-        // The same dead key twice types its accent; another replaces the one waiting.
-        if (dead_keysym_ == keysym) {
-            push_key_code(queue, latin1_code(static_cast<std::uint32_t>(dead_key_accent(keysym))));
-            dead_keysym_ = 0;
-        } else {
-            dead_keysym_ = keysym;
-        }
-        return;
-    }
-    KeyPress press;
+    key.keysym = xkb_state_key_get_one_sym(state_, keycode);
+    key.modifier = is_modifier(static_cast<xkb_keysym_t>(key.keysym));
+    PressedKey& press = key.press;
     press.usage = usb_usage_from_evdev(place_of(evdev_key));
     press.ctrl = active(state_, XKB_MOD_NAME_CTRL);
     press.alt = active(state_, XKB_MOD_NAME_ALT);
@@ -138,24 +119,9 @@ void KeymapKeys::press(std::uint32_t evdev_key, KeyQueue& queue) {
         if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1)
             press.symbol = xkb_keysym_to_utf32(syms[0]);
     }
-    const std::string code = code_for_key_press(press);
-    const std::uint32_t dead = dead_keysym_;
-    dead_keysym_ = 0;
-    if (!code.empty() || (press.ctrl && !press.alt)) {
-        push_key_code(queue, code);
-        return;
-    }
-    const std::string character = latin1_code(xkb_state_key_get_utf32(state_, keycode));
-    if (character.empty()) return;
-    if (dead != 0) {
-        const auto base = static_cast<unsigned char>(character[0]);
-        if (const int composed = compose_dead_key(dead, base)) {
-            push_key_code(queue, latin1_code(static_cast<std::uint32_t>(composed)));
-            return;
-        }
-        push_key_code(queue, latin1_code(static_cast<std::uint32_t>(dead_key_accent(dead))));
-    }
-    push_key_code(queue, character);
+    // Ctrl with a key that has no code of its own types nothing (Ctrl+digit is no digit).
+    if (!(press.ctrl && !press.alt)) key.character = xkb_state_key_get_utf32(state_, keycode);
+    return key;
 }
 
 bool KeymapKeys::repeats(std::uint32_t evdev_key) const {

@@ -2,14 +2,13 @@
 
 // The compositor's keyboard in the facility's terms, through the keymap it sends (xkbcommon):
 // the set-1 scancode a key holds down, and the code a press queues: its Latin-1 character
-// under the current modifiers and layout (dead accents composed as on X11), or 255 and its
-// extended code.
+// under the current modifiers and layout, or 255 and its extended code.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "gfx/keys/key_queue.h"
+#include "gfx/keys/typed_key.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -37,10 +36,9 @@ class KeymapKeys {
     // is_key_down, or 0. The keypad's 8/2/4/6 answer to the arrows' codes whatever NumLock.
     int held_scancode(std::uint32_t evdev_key) const;
 
-    // Queues what a press of `evdev_key` types now: one code, or none (a modifier, a character
-    // beyond Latin-1, Alt+F4, no keymap). A dead accent waits for the next key and is composed
-    // with it where Latin-1 has the result; where it has not, the accent comes alone first.
-    void press(std::uint32_t evdev_key, KeyQueue& queue);
+    // What a press of `evdev_key` types now, through the keymap and its modifiers (the link
+    // queues its code and composes dead accents).
+    TypedKey typed_key(std::uint32_t evdev_key) const;
 
     // Whether the keymap has `evdev_key` repeat while held.
     bool repeats(std::uint32_t evdev_key) const;
@@ -55,7 +53,6 @@ class KeymapKeys {
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
     bool kernel_numbering_ = true;
-    std::uint32_t dead_keysym_ = 0;  // a dead accent waiting for its letter
 };
 
 }  // namespace gfx

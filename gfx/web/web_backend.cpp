@@ -15,6 +15,7 @@
 #include "gfx/backend.h"
 #include "gfx/keys/dom_keys.h"
 #include "gfx/keys/set1_scancodes.h"
+#include "gfx/platforms/backend_starts.h"
 #include "gfx/web/canvas.h"
 
 namespace gfx {
@@ -24,29 +25,22 @@ const char* const page_window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
 class WebBackend final : public Backend {
   public:
-    explicit WebBackend(Screen& screen) : screen_(screen) {}
+    explicit WebBackend(ScreenLink& link) : link_(link) {}
 
     ~WebBackend() override {
         emscripten_set_keydown_callback(page_window, nullptr, false, nullptr);
         emscripten_set_keyup_callback(page_window, nullptr, false, nullptr);
         emscripten_set_blur_callback(page_window, nullptr, false, nullptr);
         emscripten_set_focus_callback(page_window, nullptr, false, nullptr);
-        {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake = PresentWake{};
-            screen_.held = {};
-        }
+        link_.set_wake(PresentWake{});
         close_canvas();  // the canvas keeps the last frame
     }
 
     bool start() {
-        const Image& framebuffer = screen_.framebuffer;
-        if (!open_canvas(framebuffer.width, framebuffer.height)) return false;
-        rgba_.resize(framebuffer.pixels.size() * 4);
-        {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake = PresentWake{&WebBackend::present, this};
-        }
+        if (!open_canvas(link_.width(), link_.height())) return false;
+        rgba_.resize(static_cast<std::size_t>(link_.width()) *
+                     static_cast<std::size_t>(link_.height()) * 4);
+        link_.set_wake(PresentWake{&WebBackend::present, this});
         emscripten_set_keydown_callback(page_window, this, false, &WebBackend::on_key_down);
         emscripten_set_keyup_callback(page_window, this, false, &WebBackend::on_key_up);
         emscripten_set_blur_callback(page_window, this, false, &WebBackend::on_focus_change);
@@ -56,26 +50,28 @@ class WebBackend final : public Backend {
 
     // Keys that came while the program held the lock, which a callback cannot (the program
     // holds it only between two of its own calls, so this is for safety's sake).
-    void pump() override { publish(); }
+    void pump() override { link_.hand_over_keys(); }
 
   private:
+    // A frame still being drawn is left alone: its unlock wakes us again.
     static void present(void* context) {
         auto& self = *static_cast<WebBackend*>(context);
-        Screen& screen = self.screen_;
-        auto guard = try_lock_for_backend(screen);
-        if (!guard.owns_lock()) return;  // a frame still being drawn: its unlock wakes us again
-        const RowSpan rows = take_marked_rows(screen);
+        self.link_.take_frame(
+            [&self](const Image& framebuffer, RowSpan rows) { self.show(framebuffer, rows); });
+    }
+
+    void show(const Image& framebuffer, RowSpan rows) {
         if (rows.empty()) return;
         // 0xAARRGGBB to the canvas's R, G, B, A bytes. The top byte plays no part in what is
         // shown (a transparent put writes 0 there), so every pixel is opaque.
-        const int width = screen.framebuffer.width;
+        const int width = framebuffer.width;
         const auto first =
             static_cast<std::size_t>(rows.first_row) * static_cast<std::size_t>(width);
         const auto count = static_cast<std::size_t>(rows.last_row - rows.first_row + 1) *
                            static_cast<std::size_t>(width);
-        std::uint8_t* out = self.rgba_.data() + first * 4;
+        std::uint8_t* out = rgba_.data() + first * 4;
         for (std::size_t i = 0; i < count; ++i) {
-            const Pixel p = screen.framebuffer.pixels[first + i];
+            const Pixel p = framebuffer.pixels[first + i];
             out[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
             out[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
             out[i * 4 + 2] = static_cast<std::uint8_t>(p);
@@ -92,7 +88,7 @@ class WebBackend final : public Backend {
         // One code a press and one an auto-repeat, as the page delivers them.
         const std::string code = code_for_dom_key_down(DomKeyDown{
             event->code, event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
-        if (!code.empty()) push_key_code(self.pending_, code);
+        if (!code.empty()) self.link_.typed(code);
         self.publish();
         return claims(*event) ? EM_TRUE : EM_FALSE;
     }
@@ -127,33 +123,29 @@ class WebBackend final : public Backend {
 
     // Hands the held keys and the codes waiting here to the program, unless it holds the lock.
     void publish() {
-        auto guard = try_lock_for_backend(screen_);
-        if (!guard.owns_lock()) return;
-        screen_.held = {};
+        std::array<bool, scancode_count> held{};
         for (std::size_t usage = 0; usage < down_.size(); ++usage) {
             if (!down_[usage]) continue;
             const int scancode = set1_from_usb_usage(static_cast<int>(usage));
             // The arrow block and the keypad's 8/2/4/6 answer to one scancode: held while
             // either is down.
             if (scancode > 0 && scancode < scancode_count)
-                screen_.held[static_cast<std::size_t>(scancode)] = true;
+                held[static_cast<std::size_t>(scancode)] = true;
         }
-        for (std::string code = pop_key_code(pending_); !code.empty();
-             code = pop_key_code(pending_))
-            push_key_code(screen_.keys, code);
+        link_.hold_keys(held);
+        link_.hand_over_keys();
     }
 
-    Screen& screen_;
+    ScreenLink& link_;
     std::vector<std::uint8_t> rgba_;
     std::array<bool, last_mapped_usb_usage + 1> down_{};  // by USB usage
-    KeyQueue pending_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_window_backend(Screen& screen) {
-    if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
-    auto backend = std::make_unique<WebBackend>(screen);
+std::unique_ptr<Backend> start_web_backend(ScreenLink& link) {
+    if (link.width() <= 0 || link.height() <= 0) return nullptr;
+    auto backend = std::make_unique<WebBackend>(link);
     if (!backend->start()) return nullptr;
     return backend;
 }

@@ -77,7 +77,7 @@ void held_from_keyboard_state(std::span<const std::uint8_t, 256> state,
 }
 
 std::string code_for_virtual_key(int virtual_key, bool alt) {
-    KeyPress press;
+    PressedKey press;
     press.usage = usb_usage_from_virtual_key(virtual_key);
     press.alt = alt;
     // NumLock is already in the virtual key: VK_NUMPAD8 types its digit, VK_UP is the cursor.
@@ -89,7 +89,7 @@ std::string code_for_virtual_key(int virtual_key, bool alt) {
 
 std::string code_for_console_key(int virtual_key, unsigned int character, bool alt) {
     if (character != 0) return code_for_character(character);
-    KeyPress press;
+    PressedKey press;
     press.usage = usb_usage_from_virtual_key(virtual_key);
     press.alt = alt;
     press.num_lock = true;

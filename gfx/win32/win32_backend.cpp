@@ -9,17 +9,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <string>
-#include <thread>
 
 #include "gfx/backend.h"
 #include "gfx/keys/key_codes.h"
+#include "gfx/os/backend_thread.h"
 #include "gfx/os/windows/waitable_timer.h"
-#include "gfx/start_thread.h"
-#include "gfx/win32/title_from_path.h"
+#include "gfx/platforms/backend_starts.h"
 #include "gfx/win32/virtual_keys.h"
 #include "gfx/window/letterbox.h"
+#include "gfx/window/window_title.h"
 
 namespace gfx {
 namespace {
@@ -50,52 +49,31 @@ std::wstring module_path() {
 
 class Win32Backend final : public Backend {
   public:
-    explicit Win32Backend(Screen& screen) : screen_(screen) {}
+    explicit Win32Backend(ScreenLink& link) : link_(link) {}
 
-    ~Win32Backend() override { stop(); }
+    ~Win32Backend() override { thread_.stop(); }
 
     Win32Backend(const Win32Backend&) = delete;
     Win32Backend& operator=(const Win32Backend&) = delete;
 
     // Starts the thread and waits until it has made its window or given up.
     bool start() {
-        {
-            std::lock_guard guard(screen_.lock);
-            width_ = screen_.framebuffer.width;
-            height_ = screen_.framebuffer.height;
-        }
+        width_ = link_.width();
+        height_ = link_.height();
         if (width_ <= 0 || height_ <= 0) return false;
         shown_.width = width_;
         shown_.height = height_;
         shown_.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
                              screen_black);
-        wake_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto-reset
-        if (wake_event_ == nullptr) return false;
-        std::promise<bool> ready;
-        std::future<bool> opened = ready.get_future();
-        if (!start_thread(thread_, [this, promise = std::move(ready)]() mutable { run(promise); }))
-            return false;
-        if (opened.get()) return true;
-        thread_.join();
-        return false;
+        if (!thread_.start([this](BackendThread&) { run(); })) return false;
+        link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
+        return true;
     }
 
   private:
-    void stop() {
-        {
-            std::lock_guard guard(screen_.lock);
-            if (screen_.present_wake.context == this) screen_.present_wake = PresentWake{};
-        }
-        stopping_ = true;
-        if (wake_event_ != nullptr) SetEvent(wake_event_);
-        if (thread_.joinable()) thread_.join();
-        if (wake_event_ != nullptr) CloseHandle(wake_event_);
-        wake_event_ = nullptr;
-    }
-
-    void run(std::promise<bool>& ready) {
+    void run() {
         if (!make_window()) {
-            ready.set_value(false);
+            thread_.ready(false);
             return;
         }
         // The loop's pulse: a timer that keeps to 10 ms where the system has a precise one, so
@@ -109,13 +87,7 @@ class Win32Backend final : public Backend {
         // While Windows runs a loop of its own (the caption dragged, the system menu open), only
         // its WM_TIMER reaches us: it keeps frames and keys going meanwhile.
         SetTimer(window_, modal_timer_id, cycle_ms, nullptr);
-        {
-            std::lock_guard guard(screen_.lock);
-            screen_.present_wake = PresentWake{
-                [](void* context) { SetEvent(static_cast<Win32Backend*>(context)->wake_event_); },
-                this};
-        }
-        ready.set_value(true);
+        thread_.ready(true);
         loop();
         KillTimer(window_, modal_timer_id);
         DestroyWindow(window_);
@@ -176,19 +148,20 @@ class Win32Backend final : public Backend {
     }
 
     void loop() {
-        const std::array<HANDLE, 2> handles{wake_event_, timer_};
+        const auto wake_event = reinterpret_cast<HANDLE>(thread_.signal());
+        const std::array<HANDLE, 2> handles{wake_event, timer_};
         const DWORD count = timer_ != nullptr ? 2 : 1;
-        while (!stopping_) {
+        while (!thread_.stopping()) {
             const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(),
                                                            timer_ != nullptr ? INFINITE : cycle_ms,
                                                            QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            if (stopping_) break;
+            if (thread_.stopping()) break;
             pump_messages();
             if (woke == WAIT_OBJECT_0) {
                 exchange();  // a frame is complete: show it now
             } else if (woke == WAIT_OBJECT_0 + 1 || woke == WAIT_TIMEOUT) {
                 cycle();
-            } else if (codes_waiting_) {
+            } else if (link_.keys_waiting()) {
                 exchange();  // keys typed: hand them over without waiting for the next cycle
             }
         }
@@ -218,7 +191,7 @@ class Win32Backend final : public Backend {
             // for a moment.
             was_active_ = active;
             activation_changed_ = false;
-            held_.fill(false);
+            link_.release_all_keys();
             return;
         }
         if (!active) return;
@@ -230,29 +203,25 @@ class Win32Backend final : public Backend {
             if ((state[key] & 0x80) != 0 && (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) == 0)
                 state[key] = 0;
         }
-        held_from_keyboard_state(state, held_);
+        std::array<bool, scancode_count> held{};
+        held_from_keyboard_state(state, held);
+        link_.hold_keys(held);
     }
 
     // Under the screen lock, if it is free right now: hands over the keys, and takes the rows
     // of a finished frame, which are then drawn once the lock is released again.
     void exchange() {
         RowSpan rows;
-        {
-            auto guard = try_lock_for_backend(screen_);
-            if (!guard.owns_lock()) return;  // the program is drawing; the next cycle tries again
-            while (pending_.count > 0)
-                push_key_code(screen_.keys, pop_key_code(pending_));
-            codes_waiting_ = false;
-            screen_.held = held_;
-            rows = take_marked_rows(screen_);
-            if (rows.empty() || screen_.framebuffer.width != width_ ||
-                screen_.framebuffer.height != height_)
-                return;
-            const auto begin = screen_.framebuffer.pixels.begin();
-            const auto first = static_cast<std::ptrdiff_t>(rows.first_row) * width_;
-            const auto last = static_cast<std::ptrdiff_t>(rows.last_row + 1) * width_;
+        // The program may be drawing: the next cycle tries again.
+        link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
+            if (fresh.empty()) return;
+            const auto begin = framebuffer.pixels.begin();
+            const auto first = static_cast<std::ptrdiff_t>(fresh.first_row) * width_;
+            const auto last = static_cast<std::ptrdiff_t>(fresh.last_row + 1) * width_;
             std::copy(begin + first, begin + last, shown_.pixels.begin() + first);
-        }
+            rows = fresh;
+        });
+        if (rows.empty()) return;
         if (IsIconic(window_)) return;  // shown when restored, by WM_PAINT
         const HDC dc = GetDC(window_);
         if (dc == nullptr) return;
@@ -270,10 +239,10 @@ class Win32Backend final : public Backend {
     // Copies rows of the last whole frame 1:1 to where the picture sits in the client area.
     void draw_rows(HDC dc, RowSpan rows) {
         const Letterbox box = placement();
-        const int first = std::max(rows.first_row, box.visible_y);
-        const int last = std::min(rows.last_row, box.visible_y + box.visible_height - 1);
-        if (first > last || box.visible_width <= 0) return;
-        const int count = last - first + 1;
+        const RowSpan shown = visible_rows(box, rows);
+        if (shown.empty()) return;
+        const int first = shown.first_row;
+        const int count = shown.last_row - first + 1;
         // The rows given are a top-down bitmap of their own (negative height), so source and
         // destination rows are counted the same way.
         BITMAPINFO info{};
@@ -314,14 +283,13 @@ class Win32Backend final : public Backend {
         // Each message counts the auto-repeats it stands for.
         const int repeats = std::clamp(static_cast<int>(l_param & 0xFFFF), 1, KeyQueue::capacity);
         for (int i = 0; i < repeats; ++i)
-            push_key_code(pending_, code);
-        codes_waiting_ = true;
+            link_.typed(code);
     }
 
     void activation_changed(bool active) {
         window_active_ = active;
         activation_changed_ = true;
-        held_.fill(false);
+        link_.release_all_keys();
         exchange();
     }
 
@@ -341,7 +309,7 @@ class Win32Backend final : public Backend {
             case WM_SYSCOMMAND: {
                 const WPARAM command = w_param & 0xFFF0;
                 if (command == SC_CLOSE) {
-                    queue_code(extended_code(extended::close_request), 1);
+                    link_.close_requested();
                     return 0;
                 }
                 // A tap of Alt or F10 would put the window into menu mode, where the arrows
@@ -351,7 +319,7 @@ class Win32Backend final : public Backend {
                 break;
             }
             case WM_CLOSE:  // a close not made through the system menu (another program's)
-                queue_code(extended_code(extended::close_request), 1);
+                link_.close_requested();
                 return 0;
             case WM_ACTIVATE:
                 activation_changed(LOWORD(w_param) != WA_INACTIVE && HIWORD(w_param) == 0);
@@ -362,7 +330,7 @@ class Win32Backend final : public Backend {
             case WM_TIMER:
                 // Only needed while a loop of Windows' own runs instead of ours.
                 if (w_param != modal_timer_id) break;
-                if (stopping_) {
+                if (thread_.stopping()) {
                     // Asked to stop in the middle of such a loop (the caption held, the system
                     // menu open): end it, or ours would never get back to see the stop.
                     EndMenu();
@@ -407,29 +375,25 @@ class Win32Backend final : public Backend {
         return self->handle(message, w_param, l_param);
     }
 
-    Screen& screen_;
+    ScreenLink& link_;
     int width_ = 0;
     int height_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    HANDLE wake_event_ = nullptr;
     // Only the thread touches what follows.
     HWND window_ = nullptr;
     HANDLE timer_ = nullptr;
     Image shown_;  // the last whole frame, for WM_PAINT
-    KeyQueue pending_;
-    bool codes_waiting_ = false;
-    std::array<bool, scancode_count> held_{};
     bool window_active_ = false;
     bool was_active_ = false;
     bool activation_changed_ = false;
     ULONGLONG last_cycle_ms_ = 0;
+    // Last, so that the thread has stopped before any member it uses goes.
+    BackendThread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_window_backend(Screen& screen) {
-    auto backend = std::make_unique<Win32Backend>(screen);
+std::unique_ptr<Backend> start_win32_backend(ScreenLink& link) {
+    auto backend = std::make_unique<Win32Backend>(link);
     if (!backend->start()) return nullptr;
     return backend;
 }

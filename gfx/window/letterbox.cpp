@@ -41,4 +41,10 @@ Letterbox letterbox(int window_width, int window_height, int image_width, int im
     return box;
 }
 
+RowSpan visible_rows(const Letterbox& box, RowSpan rows) {
+    if (box.visible_width <= 0) return RowSpan{};
+    return RowSpan{std::max(rows.first_row, box.visible_y),
+                   std::min(rows.last_row, box.visible_y + box.visible_height - 1)};
+}
+
 }  // namespace gfx

@@ -3,6 +3,8 @@
 // Where the framebuffer goes in a window whose size a window manager may have forced: drawn
 // 1:1 and centred, the rest of the window black. Pure arithmetic, so it is tested on its own.
 
+#include "gfx/blit.h"
+
 namespace gfx {
 
 struct Letterbox {
@@ -22,5 +24,8 @@ struct Letterbox {
 // Sizes must not be negative. With an odd difference the extra pixel of border is right or
 // below the image; the extra pixel cut off a too-small window's image is its left or top.
 Letterbox letterbox(int window_width, int window_height, int image_width, int image_height);
+
+// The part of framebuffer rows `rows` that the window shows; empty when none of them lands.
+RowSpan visible_rows(const Letterbox& box, RowSpan rows);
 
 }  // namespace gfx

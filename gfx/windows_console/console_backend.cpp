@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 
 #include "gfx/backend.h"
-#include "gfx/start_thread.h"
+#include "gfx/os/backend_thread.h"
+#include "gfx/platforms/backend_starts.h"
 #include "gfx/win32/virtual_keys.h"
 
 namespace gfx {
@@ -37,14 +37,10 @@ bool console_in_foreground() {
 
 class WindowsConsoleBackend final : public Backend {
   public:
-    explicit WindowsConsoleBackend(Screen& screen) : screen_(screen) {}
+    explicit WindowsConsoleBackend(ScreenLink& link) : link_(link) {}
 
     ~WindowsConsoleBackend() override {
-        if (thread_.joinable()) {
-            SetEvent(stop_event_);
-            thread_.join();
-        }
-        if (stop_event_ != nullptr) CloseHandle(stop_event_);
+        thread_.stop();
         if (own_input_) CloseHandle(input_);
     }
 
@@ -67,9 +63,11 @@ class WindowsConsoleBackend final : public Backend {
             if (!GetConsoleMode(input_, &mode)) return;
         }
         reading_ = true;
-        stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (stop_event_ == nullptr) return;  // read on the program's thread instead
-        threaded_ = start_thread(thread_, [this] { run(); });
+        // Without a thread, read on the program's thread instead.
+        threaded_ = thread_.start([this](BackendThread& thread) {
+            thread.ready(true);
+            run();
+        });
     }
 
     // Without a thread of our own the console is read here, on the program's thread, whenever
@@ -80,17 +78,18 @@ class WindowsConsoleBackend final : public Backend {
 
   private:
     void run() {
-        const std::array<HANDLE, 2> handles{stop_event_, input_};
+        const auto stop_event = reinterpret_cast<HANDLE>(thread_.signal());
+        const std::array<HANDLE, 2> handles{stop_event, input_};
         bool input_waitable = true;
-        for (;;) {
+        while (!thread_.stopping()) {
             DWORD woke = input_waitable ? WaitForMultipleObjects(2, handles.data(), FALSE, check_ms)
                                         : WAIT_FAILED;
             if (woke == WAIT_FAILED) {
                 // A console handle that cannot be waited on is polled instead.
                 input_waitable = false;
-                woke = WaitForSingleObject(stop_event_, check_ms);
+                woke = WaitForSingleObject(stop_event, check_ms);
             }
-            if (woke == WAIT_OBJECT_0) return;
+            if (thread_.stopping()) return;
             step();
         }
     }
@@ -107,7 +106,10 @@ class WindowsConsoleBackend final : public Backend {
                 take(records[i]);
         }
         const bool foreground = console_in_foreground();
-        if (foreground != foreground_) held_.fill(false);  // a change of foreground lets all go
+        if (foreground != foreground_) {
+            held_.fill(false);  // a change of foreground lets all go
+            link_.release_all_keys();
+        }
         foreground_ = foreground;
         publish();
     }
@@ -129,36 +131,32 @@ class WindowsConsoleBackend final : public Backend {
         if (code.empty()) return;
         const int repeats = std::clamp(static_cast<int>(key.wRepeatCount), 1, KeyQueue::capacity);
         for (int i = 0; i < repeats; ++i)
-            push_key_code(pending_, code);
+            link_.typed(code);
     }
 
     // Hands queued codes and the held keys to the program, if the lock is free right now;
     // otherwise they wait for the next step.
     void publish() {
-        auto guard = try_lock_for_backend(screen_);
-        if (!guard.owns_lock()) return;
-        while (pending_.count > 0)
-            push_key_code(screen_.keys, pop_key_code(pending_));
-        screen_.held = held_;
+        link_.hold_keys(held_);
+        link_.hand_over_keys();
     }
 
-    Screen& screen_;
+    ScreenLink& link_;
     HANDLE input_ = nullptr;
     bool own_input_ = false;
     bool reading_ = false;
-    HANDLE stop_event_ = nullptr;
-    std::thread thread_;
     bool threaded_ = false;
     // Only the reading thread (or, without one, the program's) touches what follows.
-    KeyQueue pending_;
     std::array<bool, scancode_count> held_{};
     bool foreground_ = true;
+    // Last, so that the thread has stopped before any member it uses goes.
+    BackendThread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_console_backend(Screen& screen) {
-    auto backend = std::make_unique<WindowsConsoleBackend>(screen);
+std::unique_ptr<Backend> start_windows_console_backend(ScreenLink& link) {
+    auto backend = std::make_unique<WindowsConsoleBackend>(link);
     backend->start();
     return backend;
 }

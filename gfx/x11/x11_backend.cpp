@@ -20,16 +20,16 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <future>
 #include <string>
 
 #include "gfx/backend.h"
+#include "gfx/os/backend_thread.h"
+#include "gfx/os/executable_path.h"
+#include "gfx/os/quiet_stderr.h"
+#include "gfx/os/sigpipe_blocked.h"
+#include "gfx/platforms/backend_starts.h"
 #include "gfx/window/frame_centring.h"
 #include "gfx/window/letterbox.h"
-#include "gfx/window/quiet_stderr.h"
-#include "gfx/window/sigpipe_blocked.h"
-#include "gfx/window/window_backends.h"
-#include "gfx/window/window_thread.h"
 #include "gfx/window/window_title.h"
 #include "gfx/x11/x11_errors.h"
 #include "gfx/x11/x11_keyboard.h"
@@ -52,28 +52,30 @@ long now_ms() {
 
 class X11Backend final : public Backend {
   public:
-    explicit X11Backend(Screen& screen) : screen_(screen), thread_(screen) {}
+    explicit X11Backend(ScreenLink& link) : link_(link) {}
 
     ~X11Backend() override { thread_.stop(); }
 
     // Starts the thread and waits for it to open the display or give up.
     bool start() {
-        return thread_.start([this](std::promise<bool>& ready) { run(ready); });
+        if (!thread_.start([this](BackendThread&) { run(); })) return false;
+        link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
+        return true;
     }
 
   private:
-    void run(std::promise<bool>& ready) {
+    void run() {
         // A write to a connection the server closed then fails with EPIPE, which Xlib's I/O
         // error path turns into the lost display's exit, instead of killing the process.
         block_sigpipe_on_this_thread();
         if (!connect()) {
             close();
-            ready.set_value(false);
+            thread_.ready(false);
             return;
         }
         // The display is there: the program loads and draws its first frame while the window
         // is made (each of those round trips to the server is hidden behind its work).
-        ready.set_value(true);
+        thread_.ready(true);
         open_window();
         wait_for_first_frame();
         update_screen();
@@ -98,14 +100,14 @@ class X11Backend final : public Backend {
             display_ = XOpenDisplay(nullptr);
         }
         if (display_ == nullptr) return false;
+        report_lost_display_to(&link_);
         end_process_when_connection_breaks(display_);
         const int screen = DefaultScreen(display_);
         Visual* visual = DefaultVisual(display_, screen);
         const int depth = DefaultDepth(display_, screen);
         if (visual == nullptr || visual->c_class != TrueColor) return false;
-        const Image& fb = screen_.framebuffer;  // its size is fixed while the backend runs
-        width_ = fb.width;
-        height_ = fb.height;
+        width_ = link_.width();
+        height_ = link_.height();
         if (!picture_.create(display_, visual, depth, width_, height_)) return false;
         x_fd_ = ConnectionNumber(display_);
         return true;
@@ -194,9 +196,9 @@ class X11Backend final : public Backend {
         x_readable_ = false;
         if (XEventsQueued(display_, QueuedAlready) > 0) return;
         std::array<pollfd, 2> fds{};
-        fds[0] = {thread_.wake_fd(), POLLIN, 0};
+        fds[0] = {static_cast<int>(thread_.signal()), POLLIN, 0};
         fds[1] = {x_fd_, POLLIN, 0};
-        poll(fds.data(), fds.size(), keys_waiting_ ? retry_ms : -1);
+        poll(fds.data(), fds.size(), link_.keys_waiting() ? retry_ms : -1);
         if ((fds[0].revents & POLLIN) != 0) thread_.drain();
         // A closed connection too: reading it then ends the process as a lost display.
         x_readable_ = fds[1].revents != 0;
@@ -215,26 +217,24 @@ class X11Backend final : public Backend {
         if (picture_.note_completion(event)) return;
         switch (event.type) {
             case KeyPress:
-                set_held(event.xkey.keycode, true);
-                keys_.press(event.xkey, num_lock_mask_, pending_);
-                keys_waiting_ = true;
+                link_.key_down(set1_from_x_keycode(event.xkey.keycode));
+                link_.typed_key(typed_key(event.xkey, num_lock_mask_));
                 break;
             case KeyRelease:
-                set_held(event.xkey.keycode, false);
+                link_.key_up(set1_from_x_keycode(event.xkey.keycode));
                 break;
             case FocusIn:
             case FocusOut:
                 // Every key reads released at a change of focus; the keys down when the focus
                 // comes back arrive in the KeymapNotify that follows FocusIn.
-                held_ = {};
-                keys_.reset();
+                link_.release_all_keys();
                 focused_ = event.type == FocusIn;
-                keys_waiting_ = true;
                 break;
             case KeymapNotify:
                 if (focused_) {
-                    hold_keys_in_keymap(event.xkeymap, held_);
-                    keys_waiting_ = true;
+                    std::array<bool, scancode_count> held{};
+                    hold_keys_in_keymap(event.xkeymap, held);
+                    link_.hold_keys(held);
                 }
                 break;
             case Expose:
@@ -255,7 +255,7 @@ class X11Backend final : public Backend {
                 }
                 break;
             case DestroyNotify:
-                if (event.xdestroywindow.window == window_) end_process_for_lost_display();
+                if (event.xdestroywindow.window == window_) link_.display_lost();
                 break;
             case PropertyNotify:
                 // Our own properties, set as the window was made, give the server's time then.
@@ -268,8 +268,7 @@ class X11Backend final : public Backend {
                     event.xclient.format == 32 &&
                     static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wm_delete_window) {
                     // The close button asks; the program decides. The window stays.
-                    queue_close_request(pending_);
-                    keys_waiting_ = true;
+                    link_.close_requested();
                 }
                 break;
             case MappingNotify:
@@ -278,13 +277,6 @@ class X11Backend final : public Backend {
             default:
                 break;
         }
-    }
-
-    void set_held(unsigned int keycode, bool down) {
-        const int set1 = set1_from_x_keycode(keycode);
-        if (set1 <= 0 || set1 >= scancode_count) return;
-        held_[static_cast<std::size_t>(set1)] = down;
-        keys_waiting_ = true;
     }
 
     void resized(int width, int height) {
@@ -313,22 +305,18 @@ class X11Backend final : public Backend {
         requests_waiting_ = true;
     }
 
-    // Under the screen lock, when the program does not hold it: hands over the keys read and
-    // copies the rows it completed into the picture. Then shows what changed. The picture is
-    // not written while the server may still be reading it.
+    // Hands over the keys read and, when the picture can take a frame, copies the rows the
+    // program completed into it; then shows what changed. The picture is not written while the
+    // server may still be reading it.
     void update_screen() {
         RowSpan rows;
-        {
-            auto guard = try_lock_for_backend(screen_);
-            if (guard.owns_lock()) {
-                while (pending_.count > 0)
-                    push_key_code(screen_.keys, pop_key_code(pending_));
-                screen_.held = held_;
-                keys_waiting_ = false;
-                if (!picture_.busy()) rows = copy_rows(take_marked_rows(screen_));
-            }
+        if (picture_.busy()) {
+            link_.hand_over_keys();
+            return;  // shown once the server is done with the last one
         }
-        if (picture_.busy()) return;  // shown once the server is done with the last one
+        link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
+            rows = copy_rows(framebuffer, fresh);
+        });
         if (repaint_) {
             repaint();
             requests_waiting_ = true;
@@ -338,17 +326,15 @@ class X11Backend final : public Backend {
         }
     }
 
-    // Copies framebuffer rows into the picture (call under the screen lock). Returns them.
-    RowSpan copy_rows(RowSpan rows) {
-        rows.first_row = std::max(rows.first_row, 0);
-        rows.last_row = std::min(rows.last_row, height_ - 1);
+    // Copies framebuffer rows into the picture (under the screen lock). Returns them.
+    RowSpan copy_rows(const Image& framebuffer, RowSpan rows) {
         if (rows.empty()) return RowSpan{};
-        const Image& fb = screen_.framebuffer;
         const RowSpan to_write = picture_.begin_frame(rows);
         for (int y = to_write.first_row; y <= to_write.last_row; ++y) {
             picture_.write(
                 y,
-                fb.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width),
+                framebuffer.pixels.data() +
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(framebuffer.width),
                 width_);
         }
         return rows;
@@ -356,11 +342,11 @@ class X11Backend final : public Backend {
 
     // The rows of the picture that the window shows, 1:1 and centred in it.
     void show_rows(RowSpan rows) {
-        const int first = std::max(rows.first_row, box_.visible_y);
-        const int last = std::min(rows.last_row, box_.visible_y + box_.visible_height - 1);
-        if (first > last || box_.visible_width <= 0) return;
-        picture_.put(display_, window_, gc_, box_.visible_x, first, box_.visible_width,
-                     last - first + 1, box_.offset_x + box_.visible_x, box_.offset_y + first);
+        const RowSpan shown = visible_rows(box_, rows);
+        if (shown.empty()) return;
+        picture_.put(display_, window_, gc_, box_.visible_x, shown.first_row, box_.visible_width,
+                     shown.last_row - shown.first_row + 1, box_.offset_x + box_.visible_x,
+                     box_.offset_y + shown.first_row);
     }
 
     // The whole window: black around the picture, then the picture, from the last whole frame.
@@ -388,7 +374,7 @@ class X11Backend final : public Backend {
         show_rows(RowSpan{0, height_ - 1});
     }
 
-    Screen& screen_;
+    ScreenLink& link_;
     int x_fd_ = -1;
     Display* display_ = nullptr;
     Window window_ = 0;
@@ -403,10 +389,6 @@ class X11Backend final : public Backend {
     int window_height_ = 0;
     Letterbox box_;
     bool repaint_ = false;  // exposed or resized: the whole window is to be shown again
-    KeyTranslator keys_;
-    KeyQueue pending_;  // codes typed while the program held the lock, oldest first
-    std::array<bool, scancode_count> held_{};
-    bool keys_waiting_ = false;  // pending_ or held_ changed since they were handed over
     bool focused_ = false;
     bool x_readable_ = true;         // the socket had data at the last wake (at first: look)
     bool requests_waiting_ = false;  // requests made since the last flush
@@ -416,16 +398,16 @@ class X11Backend final : public Backend {
     bool centred_ = false;
     long centring_deadline_ms_ = 0;
     // Last, so that the thread has stopped before any member it uses goes.
-    WindowThread thread_;
+    BackendThread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> start_x11_backend(Screen& screen) {
-    if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
+std::unique_ptr<Backend> start_x11_backend(ScreenLink& link) {
+    if (link.width() <= 0 || link.height() <= 0) return nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') return nullptr;
-    auto backend = std::make_unique<X11Backend>(screen);
+    auto backend = std::make_unique<X11Backend>(link);
     if (!backend->start()) return nullptr;
     return backend;
 }

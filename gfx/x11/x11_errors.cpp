@@ -1,8 +1,7 @@
 #include "gfx/x11/x11_errors.h"
 
-#include <unistd.h>
-
 #include <atomic>
+#include <cstdlib>
 
 #include "gfx/backend.h"
 
@@ -10,13 +9,14 @@ namespace gfx {
 namespace {
 
 std::atomic<Window> watched_window{0};
+std::atomic<const ScreenLink*> lost_display_link{nullptr};
 
 int on_io_error(Display*) {
-    end_process_for_lost_display();
+    lose_display();
 }
 
 void on_io_error_exit(Display*, void*) {
-    end_process_for_lost_display();
+    lose_display();
 }
 
 // A request about our window failing with BadWindow means another client destroyed it; any
@@ -24,7 +24,7 @@ void on_io_error_exit(Display*, void*) {
 int on_error(Display*, XErrorEvent* error) {
     const Window window = watched_window.load();
     const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (window != 0 && about_window && error->resourceid == window) end_process_for_lost_display();
+    if (window != 0 && about_window && error->resourceid == window) lose_display();
     return 0;
 }
 
@@ -43,8 +43,13 @@ void watch_window_for_loss(Window window) {
     watched_window = window;
 }
 
-void end_process_for_lost_display() {
-    _exit(display_lost_exit_status);
+void report_lost_display_to(const ScreenLink* link) {
+    lost_display_link = link;
+}
+
+void lose_display() {
+    if (const ScreenLink* link = lost_display_link.load()) link->display_lost();
+    std::_Exit(display_lost_exit_status);
 }
 
 }  // namespace gfx

@@ -3,32 +3,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <string>
-
-// X.h's name for a key press event; from here on the name is the facility's struct.
-#undef KeyPress
-
-#include "gfx/keys/dead_keys.h"
 #include "gfx/keys/evdev_keys.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
 
 namespace gfx {
-namespace {
-
-void push_latin1(KeyQueue& queue, int character) {
-    // Through the text rules: printable Latin-1 only, no control characters.
-    std::string utf8;
-    if (character < 0x80) {
-        utf8.push_back(static_cast<char>(character));
-    } else {
-        utf8.push_back(static_cast<char>(0xC0 | character >> 6));
-        utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    }
-    push_key_code(queue, code_for_text(utf8));
-}
-
-}  // namespace
 
 int set1_from_x_keycode(unsigned int keycode) {
     return set1_from_usb_usage(
@@ -63,51 +42,22 @@ int latin1_from_keysym(unsigned long keysym) {
     }
 }
 
-void KeyTranslator::press(XKeyEvent& event, unsigned int num_lock_mask, KeyQueue& queue) {
+TypedKey typed_key(XKeyEvent& event, unsigned int num_lock_mask) {
     KeySym keysym = NoSymbol;
     char text[8];
     // The keysym through the layout, its shift levels and groups (the text it also writes is
     // in the locale's charset: the keysym says it the same in every locale).
     XLookupString(&event, text, sizeof text, &keysym, nullptr);
-    // Shift and the like type nothing, and leave a dead key waiting for its letter.
-    if (IsModifierKey(keysym)) return;
-    if (is_dead_keysym(keysym)) {
-        // The same dead key twice types its accent; another replaces the one waiting.
-        if (dead_keysym_ == keysym) {
-            push_latin1(queue, dead_key_accent(keysym));
-            dead_keysym_ = 0;
-        } else {
-            dead_keysym_ = keysym;
-        }
-        return;
-    }
-    KeyPress press;
-    press.usage = usb_usage_from_evdev(evdev_from_x_keycode(static_cast<int>(event.keycode)));
-    press.symbol = static_cast<char32_t>(latin1_from_keysym(XLookupKeysym(&event, 0)));
-    press.ctrl = (event.state & ControlMask) != 0;
-    press.alt = (event.state & Mod1Mask) != 0;
-    press.num_lock = (event.state & num_lock_mask) != 0;
-    const std::string code = code_for_key_press(press);
-    const int character = latin1_from_keysym(keysym);
-    const unsigned long dead = dead_keysym_;
-    dead_keysym_ = 0;
-    if (!code.empty()) {
-        push_key_code(queue, code);
-        return;
-    }
-    if (character == 0) return;
-    if (dead != 0) {
-        if (const int composed = compose_dead_key(dead, character)) {
-            push_latin1(queue, composed);
-            return;
-        }
-        push_latin1(queue, dead_key_accent(dead));
-    }
-    push_latin1(queue, character);
-}
-
-void queue_close_request(KeyQueue& queue) {
-    push_key_code(queue, extended_code(extended::close_request));
+    TypedKey key;
+    key.keysym = keysym;
+    key.modifier = IsModifierKey(keysym);
+    key.character = static_cast<char32_t>(latin1_from_keysym(keysym));
+    key.press.usage = usb_usage_from_evdev(evdev_from_x_keycode(static_cast<int>(event.keycode)));
+    key.press.symbol = static_cast<char32_t>(latin1_from_keysym(XLookupKeysym(&event, 0)));
+    key.press.ctrl = (event.state & ControlMask) != 0;
+    key.press.alt = (event.state & Mod1Mask) != 0;
+    key.press.num_lock = (event.state & num_lock_mask) != 0;
+    return key;
 }
 
 void hold_keys_in_keymap(const XKeymapEvent& keymap, std::array<bool, scancode_count>& held) {

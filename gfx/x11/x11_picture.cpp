@@ -1,5 +1,7 @@
 #include "gfx/x11/x11_picture.h"
 
+#include "gfx/window/buffer_rows.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -171,22 +173,8 @@ RowSpan X11Picture::begin_frame(RowSpan rows) {
     if (!shared() || rows.empty()) return rows;
     // The other segment, if the server is done with it; else this one.
     const std::size_t next = segments_[1 - current_].last_put == 0 ? 1 - current_ : current_;
-    Segment& target = segments_[next];
-    RowSpan to_write = rows;
-    if (!target.missed.empty()) {
-        to_write.first_row = std::min(to_write.first_row, target.missed.first_row);
-        to_write.last_row = std::max(to_write.last_row, target.missed.last_row);
-    }
-    target.missed = RowSpan{};
-    Segment& other = segments_[1 - next];
-    if (other.missed.empty()) {
-        other.missed = rows;
-    } else {
-        other.missed.first_row = std::min(other.missed.first_row, rows.first_row);
-        other.missed.last_row = std::max(other.missed.last_row, rows.last_row);
-    }
     current_ = next;
-    return to_write;
+    return rows_to_copy(missed_, next, rows);
 }
 
 XImage* X11Picture::current_image() const {

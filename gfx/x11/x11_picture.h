@@ -54,7 +54,6 @@ class X11Picture {
         XImage* image = nullptr;
         XShmSegmentInfo info{};
         unsigned long last_put = 0;  // request serial of its last put; 0: none waiting
-        RowSpan missed;              // rows changed since it was last written
     };
 
     XImage* current_image() const;
@@ -63,8 +62,9 @@ class X11Picture {
     Visual* visual_ = nullptr;
     XImage* plain_image_ = nullptr;
     std::array<Segment, 2> segments_{};
-    std::size_t current_ = 0;         // the segment holding the last frame
-    unsigned long report_asked_ = 0;  // serial of a put whose report is awaited; 0: none
+    std::array<RowSpan, 2> missed_{};  // each segment's rows changed since it was last written
+    std::size_t current_ = 0;          // the segment holding the last frame
+    unsigned long report_asked_ = 0;   // serial of a put whose report is awaited; 0: none
     int completion_event_ = -1;
     PixelConverter converter_;
 };

@@ -64,7 +64,7 @@ TEST_F(FrameLoop, StartsUpInOrderThenRunsEachFrameInOrder) {
     EXPECT_EQ(gfx.frame_calls(2)[5], "put_image(screen, 421, 0, image1, opaque)");
     EXPECT_EQ(gfx.frame_calls(2)[6], "put_image(screen, -6, 0, image1, opaque)");
     // The lock is balanced when the loop ends.
-    EXPECT_EQ(gfx::testing::lock_depth(), 0);
+    EXPECT_EQ(gfx::memory::lock_depth(), 0);
 }
 
 TEST_F(FrameLoop, ShowsSpriteFramesInRunsOfFiveAfterAnOpeningRunOfFour) {

@@ -97,7 +97,7 @@ Image screen_after(int frames) {
     gfx.escape_on_frame = frames;
     animation::run_animation(gfx);
     EXPECT_EQ(gfx.frames_run, frames);
-    return gfx::testing::screen_snapshot();
+    return gfx::memory::shown_picture();
 }
 
 TEST(FramePixels, FirstFrameShowsBackgroundColumnThreeAtTheLeftAndFrameOneAt100_50) {
@@ -233,7 +233,7 @@ TEST(FramePixels, SpriteAtTheRightAndBottomBoundsIsClipped) {
     // At (130, 100): the sprite's last two columns and bottom 19 rows fall off the screen.
     EXPECT_TRUE(same_pixels(expected_screen(loaded_image(427, 160, picture_of_size(427, 160)),
                                             sprite_image(1), scroll_after(12), 130, 100),
-                            gfx::testing::screen_snapshot()));
+                            gfx::memory::shown_picture()));
 }
 
 }  // namespace

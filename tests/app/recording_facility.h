@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "gfx/facility.h"
-#include "gfx/facility_testing.h"
+#include "gfx/memory/memory_screen.h"
+#include "tests/support/chosen_backend.h"
 
 namespace app_test {
 
@@ -30,12 +31,12 @@ class RecordingFacility {
     int frames_run = 0;
 
     RecordingFacility() {
-        gfx::testing::close_screen();
-        gfx::testing::use_memory_screen(true);
+        gfx::close_screen();
+        test_support::use_memory_backend(true);
     }
     ~RecordingFacility() {
-        gfx::testing::close_screen();
-        gfx::testing::use_memory_screen(false);
+        gfx::close_screen();
+        test_support::use_memory_backend(false);
     }
     RecordingFacility(const RecordingFacility&) = delete;
     RecordingFacility& operator=(const RecordingFacility&) = delete;
@@ -98,9 +99,9 @@ class RecordingFacility {
         frame_starts.push_back(static_cast<int>(calls.size()));
         if (const auto typed = typed_on_frame.find(frames_run); typed != typed_on_frame.end()) {
             for (const std::string& code : typed->second)
-                gfx::testing::queue_key_code(code);
+                gfx::memory::type_code(code);
         }
-        if (frames_run == escape_on_frame) gfx::testing::queue_key_code("\x1b");
+        if (frames_run == escape_on_frame) gfx::memory::type_code("\x1b");
     }
     void record(std::string call) { calls.push_back(std::move(call)); }
     std::string name_of(const gfx::Image* image) const {

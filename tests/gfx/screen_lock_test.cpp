@@ -7,9 +7,10 @@
 #include <limits>
 
 #include "gfx/facility.h"
-#include "gfx/facility_testing.h"
+#include "gfx/memory/memory_screen.h"
 #include "gfx/screen.h"
 #include "tests/support/case_name.h"
+#include "tests/support/chosen_backend.h"
 
 namespace {
 
@@ -69,14 +70,14 @@ TEST(ScreenLock, AnUnbalancedUnlockOnlyMarksRows) {
 class MemoryScreen : public ::testing::Test {
   protected:
     void SetUp() override {
-        gfx::testing::close_screen();
-        gfx::testing::use_memory_screen(true);
+        gfx::close_screen();
+        test_support::use_memory_backend(true);
         ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
-        gfx::testing::take_marked_rows();  // the opening mark of the whole screen
+        gfx::memory::take_presented_rows();  // the opening mark of the whole screen
     }
     void TearDown() override {
-        gfx::testing::close_screen();
-        gfx::testing::use_memory_screen(false);
+        gfx::close_screen();
+        test_support::use_memory_backend(false);
     }
 };
 
@@ -92,8 +93,8 @@ TEST_P(UnlockMarks, RowsAreClampedAndNegativeOnesStandForTheEdges) {
     const UnlockCase c = GetParam();
     gfx::lock_screen();
     gfx::unlock_screen(c.first_row, c.last_row);
-    EXPECT_EQ(gfx::testing::lock_depth(), 0);
-    EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), c.marked)
+    EXPECT_EQ(gfx::memory::lock_depth(), 0);
+    EXPECT_EQ(span_text(gfx::memory::take_presented_rows()), c.marked)
         << "unlock_screen(" << c.first_row << ", " << c.last_row << ")";
 }
 
@@ -119,8 +120,8 @@ TEST_F(MemoryScreen, MarksAddUpUntilPresented) {
     gfx::lock_screen();
     gfx::unlock_screen(30, 40);
     gfx::unlock_screen(5, 8);
-    EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), "5..40");
-    EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), "none");
+    EXPECT_EQ(span_text(gfx::memory::take_presented_rows()), "5..40");
+    EXPECT_EQ(span_text(gfx::memory::take_presented_rows()), "none");
 }
 
 struct PutCase {
@@ -136,8 +137,8 @@ TEST_P(PutMarks, APutMarksTheRowsItTouched) {
     const auto image = gfx::create_image(10, 5);
     ASSERT_NE(image, nullptr);
     gfx::put_image(gfx::screen, c.x, c.y, image.get(), gfx::PutMode::opaque);
-    EXPECT_EQ(gfx::testing::lock_depth(), 0);  // the put took and released the lock itself
-    EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), c.marked);
+    EXPECT_EQ(gfx::memory::lock_depth(), 0);  // the put took and released the lock itself
+    EXPECT_EQ(span_text(gfx::memory::take_presented_rows()), c.marked);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PutMarks,
@@ -150,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(, PutMarks,
 
 TEST_F(MemoryScreen, PutWithoutImageDoesNothing) {
     gfx::put_image(gfx::screen, 0, 0, nullptr, gfx::PutMode::opaque);
-    EXPECT_EQ(span_text(gfx::testing::take_marked_rows()), "none");
-    EXPECT_EQ(gfx::testing::lock_depth(), 0);
+    EXPECT_EQ(span_text(gfx::memory::take_presented_rows()), "none");
+    EXPECT_EQ(gfx::memory::lock_depth(), 0);
 }
 
 struct ModeCase {
@@ -163,14 +164,14 @@ struct ModeCase {
 class ScreenModes : public ::testing::TestWithParam<ModeCase> {
   protected:
     void TearDown() override {
-        gfx::testing::close_screen();
-        gfx::testing::use_memory_screen(false);
+        gfx::close_screen();
+        test_support::use_memory_backend(false);
     }
 };
 
 TEST_P(ScreenModes, OpenWhatCanBeShownAndLeaveNoScreenOtherwise) {
     const ModeCase c = GetParam();
-    gfx::testing::use_memory_screen(true);
+    test_support::use_memory_backend(true);
     EXPECT_EQ(gfx::set_screen_mode(c.width, c.height, c.depth, c.pages, c.flags, c.refresh),
               c.opens);
     const auto image = gfx::create_image(8, 8);
@@ -178,7 +179,7 @@ TEST_P(ScreenModes, OpenWhatCanBeShownAndLeaveNoScreenOtherwise) {
     gfx::Image target = *gfx::make_image(1, 1);
     EXPECT_EQ(gfx::load_bitmap("does-not-exist.bmp", &target),
               c.opens ? gfx::LoadResult::cannot_open : gfx::LoadResult::no_screen);
-    const gfx::Image shown = gfx::testing::screen_snapshot();
+    const gfx::Image shown = gfx::memory::shown_picture();
     if (c.opens) {
         ASSERT_EQ(shown.width, c.width);
         ASSERT_EQ(shown.height, c.height);
@@ -204,19 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
     case_test::case_name);
 
 TEST(HeldKeys, OnlyScancodesZeroTo127CanBeHeld) {
-    gfx::testing::use_memory_screen(true);
+    test_support::use_memory_backend(true);
     ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
-    gfx::testing::set_key_held(72, true);
-    gfx::testing::set_key_held(127, true);
+    gfx::memory::hold_key(72, true);
+    gfx::memory::hold_key(127, true);
     EXPECT_EQ(gfx::is_key_down(72), -1);
     EXPECT_EQ(gfx::is_key_down(127), -1);
     EXPECT_EQ(gfx::is_key_down(80), 0);
     for (const int outside : {-1, 128, 72 + 256, int_min, int_max})
         EXPECT_EQ(gfx::is_key_down(outside), 0) << outside;
-    gfx::testing::set_key_held(72, false);
+    gfx::memory::hold_key(72, false);
     EXPECT_EQ(gfx::is_key_down(72), 0);
-    gfx::testing::close_screen();
-    gfx::testing::use_memory_screen(false);
+    gfx::close_screen();
+    test_support::use_memory_backend(false);
 }
 
 }  // namespace

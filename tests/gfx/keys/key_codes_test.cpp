@@ -23,7 +23,7 @@ using test_support::hex_bytes;
 
 struct PressCase {
     const char* name;
-    gfx::KeyPress press;
+    gfx::PressedKey press;
     std::string code;
 };
 
@@ -34,17 +34,17 @@ TEST_P(KeyPressCodes, QueueTheirCode) {
     EXPECT_EQ(hex_bytes(gfx::code_for_key_press(p.press)), hex_bytes(p.code)) << p.name;
 }
 
-gfx::KeyPress key(int usage, char32_t symbol = 0) {
-    return gfx::KeyPress{usage, symbol, false, false, false};
+gfx::PressedKey key(int usage, char32_t symbol = 0) {
+    return gfx::PressedKey{usage, symbol, false, false, false};
 }
-gfx::KeyPress ctrl(int usage, char32_t symbol) {
-    return gfx::KeyPress{usage, symbol, true, false, false};
+gfx::PressedKey ctrl(int usage, char32_t symbol) {
+    return gfx::PressedKey{usage, symbol, true, false, false};
 }
-gfx::KeyPress alt(int usage) {
-    return gfx::KeyPress{usage, 0, false, true, false};
+gfx::PressedKey alt(int usage) {
+    return gfx::PressedKey{usage, 0, false, true, false};
 }
-gfx::KeyPress num_lock(int usage) {
-    return gfx::KeyPress{usage, 0, false, false, true};
+gfx::PressedKey num_lock(int usage) {
+    return gfx::PressedKey{usage, 0, false, false, true};
 }
 
 const std::string ext = "\xFF";
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"ctrl_a", ctrl(a, 'a'), "\x01"}, PressCase{"ctrl_c", ctrl(c, 'c'), "\x03"},
         // On an AZERTY layout the key at the A position types q: Ctrl+q is 17.
         PressCase{"ctrl_follows_the_layout", ctrl(a, 'q'), "\x11"},
-        PressCase{"ctrl_alt_is_altgr", gfx::KeyPress{a, 'a', true, true, false}, ""},
+        PressCase{"ctrl_alt_is_altgr", gfx::PressedKey{a, 'a', true, true, false}, ""},
         PressCase{"ctrl_enter_is_enter", ctrl(enter, '\r'), "\r"},
         PressCase{"ctrl_digit_nothing", ctrl(30, '1'), ""},
         // Character keys type their text; the press itself queues nothing.

@@ -47,10 +47,15 @@ CompiledKeymap compile(const char* layout) {
     return out;
 }
 
+// The keymap's keys with the dead accent the link keeps waiting between presses.
+struct TypingKeymap : gfx::KeymapKeys {
+    gfx::DeadKeys dead;
+};
+
 // Everything one press queues, the codes one after another.
-std::string codes(gfx::KeymapKeys& keys, std::uint32_t key) {
+std::string codes(TypingKeymap& keys, std::uint32_t key) {
     gfx::KeyQueue queue;
-    keys.press(key, queue);
+    keys.dead.type(keys.typed_key(key), queue);
     std::string all;
     for (std::string code = gfx::pop_key_code(queue); !code.empty();
          code = gfx::pop_key_code(queue))
@@ -116,7 +121,7 @@ TEST_P(KeymapPress, QueuesTheCodeOfThePress) {
     const PressCase& c = GetParam();
     const CompiledKeymap keymap = compile(c.layout);
     ASSERT_FALSE(keymap.text.empty()) << "no xkb data for " << c.layout;
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     ASSERT_TRUE(keys.use_keymap(keymap.text));
     keys.set_modifiers(held_mask(keymap, c.held), 0, c.num_lock ? keymap.num_lock : 0, 0);
     EXPECT_EQ(codes(keys, c.key), c.code);
@@ -128,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(, KeymapPress, ::testing::ValuesIn(press_cases),
                          });
 
 TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     EXPECT_EQ(codes(keys, KEY_A), "");
     EXPECT_FALSE(keys.use_keymap(""));
     EXPECT_FALSE(keys.use_keymap(std::string("\0\0", 2)));
@@ -148,7 +153,7 @@ TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
 }
 
 TEST(KeymapKeys, DeadAccentsComposeWithTheNextKeyAsOnX11) {
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     const CompiledKeymap de = compile("de");
     ASSERT_TRUE(keys.use_keymap(de.text));
     // de: the key left of Backspace is dead_acute, Shift on it dead_grave; the key left of 1
@@ -177,7 +182,7 @@ TEST(KeymapKeys, DeadAccentsComposeWithTheNextKeyAsOnX11) {
 }
 
 TEST(KeymapKeys, LettersRepeatAndModifiersDoNot) {
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     ASSERT_TRUE(keys.use_keymap(compile("us").text));
     EXPECT_TRUE(keys.repeats(KEY_A));
     EXPECT_TRUE(keys.repeats(KEY_RIGHT));
@@ -192,7 +197,7 @@ struct HeldCase {
 };
 
 TEST(KeymapKeys, ArrowsAndTheKeypadsArrowsHoldTheSameScancodes) {
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     ASSERT_TRUE(keys.use_keymap(compile("de").text));
     const HeldCase cases[] = {
         {KEY_UP, 72},      {KEY_KP8, 72}, {KEY_DOWN, 80},   {KEY_KP2, 80},
@@ -232,7 +237,7 @@ xkb_symbols "(unnamed)" {
 }
 
 TEST(KeymapKeys, AVirtualKeyboardsOwnKeymapIsReadByTheKeysymsItsKeysType) {
-    gfx::KeymapKeys keys;
+    TypingKeymap keys;
     const std::string keymap = virtual_keyboard_keymap();
     ASSERT_FALSE(keymap.empty());
     ASSERT_TRUE(keys.use_keymap(keymap));

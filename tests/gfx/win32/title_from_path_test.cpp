@@ -1,4 +1,4 @@
-#include "gfx/win32/title_from_path.h"
+#include "gfx/window/window_title.h"
 
 #include <gtest/gtest.h>
 

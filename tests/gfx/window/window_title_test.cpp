@@ -1,5 +1,7 @@
 #include "gfx/window/window_title.h"
 
+#include "gfx/os/executable_path.h"
+
 #include <gtest/gtest.h>
 
 namespace {

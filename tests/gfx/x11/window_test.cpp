@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "gfx/facility.h"
-#include "gfx/facility_testing.h"
+#include "gfx/memory/memory_screen.h"
 #include "tests/gfx/probe_process.h"
+#include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/x11_session.h"
 
@@ -67,7 +68,7 @@ class WindowEnvironment : public ::testing::Environment {
             return;
         }
         setenv("DISPLAY", w.x->display_name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
+        test_support::choose_backend("x11");
         unsetenv("SDL_VIDEODRIVER");
         if (!gfx::set_screen_mode(240, 160, 32, 0, 0, 0)) {
             w.problem = "set_screen_mode found no screen on " + w.x->display_name();
@@ -82,7 +83,7 @@ class WindowEnvironment : public ::testing::Environment {
     }
     void TearDown() override {
         // The window goes before its X server does.
-        gfx::testing::close_screen();
+        gfx::close_screen();
         world().x.reset();
     }
 };
@@ -175,7 +176,6 @@ TEST_F(RealWindow, ShowsTheDrawnFrameIgnoringTheTopByte) {
         for (int px = 70; px < 170; ++px)
             frame.at(px, y) = 0xFF10E020;
     EXPECT_TRUE(shows(frame));
-    EXPECT_TRUE(shows(gfx::testing::screen_snapshot()));
 }
 
 TEST_F(RealWindow, NeverShowsAMixedFrame) {
@@ -382,7 +382,7 @@ TEST_F(RealWindow, KeysTypedWhileLockedArriveInOrderAfterTheUnlock) {
 }
 
 TEST_F(RealWindow, ClosingTheScreenRemovesTheWindowAndANewModeOpensANewOne) {
-    gfx::testing::close_screen();
+    gfx::close_screen();
     EXPECT_TRUE(eventually([&] { return !x->window_exists(window); }, patience));
     ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
     const auto again = x->find_window(title, patience);
@@ -396,7 +396,7 @@ TEST_F(RealWindow, OpenedAndLockedAtOnceTheWindowShowsBlackUntilTheUnlock) {
     // set_screen_mode returns before the window shows a frame. A program that locks the screen
     // at once must not leave its window empty meanwhile, showing whatever lay beneath: here a
     // blue background instead of Xvfb's black one.
-    gfx::testing::close_screen();
+    gfx::close_screen();
     EXPECT_TRUE(eventually([&] { return !x->window_exists(window); }, patience));
     ASSERT_TRUE(x->paint_background(0x2040A0));
     ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));

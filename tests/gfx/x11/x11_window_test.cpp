@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "gfx/facility.h"
-#include "gfx/facility_testing.h"
+#include "gfx/memory/memory_screen.h"
+#include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/x11_session.h"
@@ -35,12 +36,12 @@ class OpenScreen {
   public:
     explicit OpenScreen(x11_test::X11Session& x) {
         setenv("DISPLAY", x.display_name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
+        test_support::choose_backend("x11");
         unsetenv("SDL_VIDEODRIVER");
         if (!gfx::set_screen_mode(240, 160, 32, 0, 0, 0)) return;
         window_ = x.find_window(title, patience);
     }
-    ~OpenScreen() { gfx::testing::close_screen(); }
+    ~OpenScreen() { gfx::close_screen(); }
     OpenScreen(const OpenScreen&) = delete;
     OpenScreen& operator=(const OpenScreen&) = delete;
 

@@ -1,4 +1,4 @@
-#include "gfx/window/quiet_stderr.h"
+#include "gfx/os/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

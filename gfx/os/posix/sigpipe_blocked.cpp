@@ -1,4 +1,4 @@
-#include "gfx/window/sigpipe_blocked.h"
+#include "gfx/os/sigpipe_blocked.h"
 
 #include <pthread.h>
 

@@ -1,14 +1,8 @@
-#include "gfx/wayland/buffer_rows.h"
+#include "gfx/window/buffer_rows.h"
 
 #include <algorithm>
 
 namespace gfx {
-
-RowSpan joined(RowSpan a, RowSpan b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return RowSpan{std::min(a.first_row, b.first_row), std::max(a.last_row, b.last_row)};
-}
 
 RowSpan rows_to_copy(std::span<RowSpan> lacking, std::size_t target, RowSpan fresh) {
     RowSpan copy = fresh;

@@ -1,19 +1,12 @@
-#include "gfx/window/window_title.h"
+#include "gfx/os/executable_path.h"
 
 #include <errno.h>
 #include <unistd.h>
 
 #include <array>
+#include <string_view>
 
 namespace gfx {
-
-std::string window_title_from_path(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-    return std::string(name);
-}
 
 std::string executable_path() {
     std::array<char, 4096> buffer{};

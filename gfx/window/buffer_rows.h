@@ -1,6 +1,6 @@
 #pragma once
 
-// Which rows of the picture each of the window's buffers lacks. The compositor may still be
+// Which rows of the picture each of a window's buffers lacks. The display server may still be
 // reading one buffer while the next frame goes into another, so a buffer written now misses
 // whatever changed while it was away; only those rows and the new ones are copied into it.
 
@@ -9,9 +9,6 @@
 #include "gfx/blit.h"
 
 namespace gfx {
-
-// The smallest span holding both (an empty span adds nothing).
-RowSpan joined(RowSpan a, RowSpan b);
 
 // The rows to copy into buffer `target` now that `fresh` rows of the picture changed: the rows
 // it lacked and the fresh ones. Afterwards `target` lacks none and every other buffer lacks the

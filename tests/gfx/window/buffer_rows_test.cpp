@@ -1,7 +1,7 @@
 // Which rows go into a buffer about to be written: the ones it missed while the compositor held
 // it, and the new ones; the other buffers then miss the new ones.
 
-#include "gfx/wayland/buffer_rows.h"
+#include "gfx/window/buffer_rows.h"
 
 #include <gtest/gtest.h>
 
