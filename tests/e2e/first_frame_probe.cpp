@@ -104,8 +104,12 @@ std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& ar
     std::optional<double> result;
     std::optional<x11_test::WindowId> window;
     {
-        e2e::ProgramProcess program(e2e::ProgramOptions{
-            subject.executable, assets, {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
+        e2e::ProgramProcess program(
+            e2e::ProgramOptions{subject.executable,
+                                assets,
+                                {{"DISPLAY", x.display_name()}, {"UNICORN_GFX_BACKEND", "x11"}},
+                                {},
+                                {}});
         if (!program.started()) return std::nullopt;
         while (Clock::now() - start < give_up_after) {
             if (!window) window = x.find_window(subject.title, 0ms);

@@ -238,7 +238,7 @@ TEST_P(ClosedStandardFds, ReopenedOnDevNullAndTheOthersKept) {
     }
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     std::vector<std::string> env_text = test_support::child_environment(
-        {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        {{"DISPLAY", x.display_name()}, {"UNICORN_GFX_BACKEND", "x11"}}, {"SDL_VIDEODRIVER"});
     std::vector<char*> env = test_support::env_pointers(env_text);
     std::string exe = executable.string();
     char* argv[] = {exe.data(), nullptr};

@@ -36,13 +36,16 @@ struct ProgramOptions {
                                               // that runs another (Wine, a shell)
 };
 
-// The program started in `directory` on the X display `display` alone: no Wayland compositor,
-// no video driver chosen.
+// The program started in `directory` on the X display `display`, its X11 backend named, whatever
+// compositor the tester's session has; no video driver chosen.
 inline ProgramOptions on_x_display(const std::filesystem::path& executable,
                                    const std::filesystem::path& directory,
                                    const std::string& display) {
-    return {
-        executable, directory, {{"DISPLAY", display}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}};
+    return {executable,
+            directory,
+            {{"DISPLAY", display}, {"UNICORN_GFX_BACKEND", "x11"}},
+            {"SDL_VIDEODRIVER"},
+            {}};
 }
 
 class ProgramProcess {

@@ -51,8 +51,12 @@ class ProgramInWindow : public ::testing::Test {
         auto loaded = e2e::load_art(assets_dir);
         ASSERT_TRUE(loaded) << "the shipped art in " << assets_dir << " does not load";
         art = std::move(*loaded);
-        program = std::make_unique<ProgramProcess>(e2e::ProgramOptions{
-            executable, dir.path(), {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
+        program = std::make_unique<ProgramProcess>(
+            e2e::ProgramOptions{executable,
+                                dir.path(),
+                                {{"DISPLAY", x.display_name()}, {"UNICORN_GFX_BACKEND", "x11"}},
+                                {},
+                                {}});
         ASSERT_TRUE(program->started());
         const auto found = x.find_window("unicorn", 10s);
         ASSERT_TRUE(found) << "no window titled \"unicorn\"";

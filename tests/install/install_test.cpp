@@ -160,11 +160,12 @@ TEST_F(Installed, ProgramStartedAsTheLauncherStartsItShowsTheArtAndEndsOnEscape)
     const auto art = e2e::load_art(source_dir / "assets");
     ASSERT_TRUE(art) << "the shipped art does not load";
 
-    e2e::ProgramProcess program(e2e::ProgramOptions{exec->front(),
-                                                    entry->at("Path"),
-                                                    {{"DISPLAY", x.display_name()}},
-                                                    {"WAYLAND_DISPLAY"},
-                                                    {}});
+    e2e::ProgramProcess program(
+        e2e::ProgramOptions{exec->front(),
+                            entry->at("Path"),
+                            {{"DISPLAY", x.display_name()}, {"UNICORN_GFX_BACKEND", "x11"}},
+                            {},
+                            {}});
     ASSERT_TRUE(program.started()) << exec->front();
     const auto window = x.find_window("unicorn", 10s);
     ASSERT_TRUE(window) << "no window titled \"unicorn\"";
@@ -261,8 +262,12 @@ std::optional<x11_test::WindowGeometry> find_box(const x11_test::WindowPixels& g
 TEST_F(InstalledExample, ShowsItsBoxInAWindowAndTheArrowsMoveIt) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
-    e2e::ProgramProcess program(e2e::ProgramOptions{
-        example, temp.path(), {{"DISPLAY", x.display_name()}}, {"WAYLAND_DISPLAY"}, {}});
+    e2e::ProgramProcess program(
+        e2e::ProgramOptions{example,
+                            temp.path(),
+                            {{"DISPLAY", x.display_name()}, {"UNICORN_GFX_BACKEND", "x11"}},
+                            {},
+                            {}});
     ASSERT_TRUE(program.started());
     const auto window = x.find_window("steer_box", 10s);
     ASSERT_TRUE(window) << "no window titled \"steer_box\"";

@@ -160,4 +160,25 @@ TEST(ProbeOnSeatlessWeston, OpensTheWindowAndTakesEscapeFromItsTerminal) {
     EXPECT_EQ(p.output(), "");
 }
 
+TEST(ProbeOnSeatlessWeston, LosingTheCompositorEndsWith69AndGivesTheTerminalBack) {
+    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
+    if (!x11_test::installed("weston")) GTEST_SKIP() << weston.error();
+    ASSERT_TRUE(weston.ok()) << weston.error();
+    probe::Options options{probe::Input::terminal, {}, {}};
+    for (const auto& [name, value] : weston.client_env())
+        options.set_env.emplace_back(name, value);
+    probe::ProbeProcess p(options);
+    const termios before = p.terminal_modes();
+    ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
+    // The window is up and the keys come from the terminal, in the program's modes.
+    ASSERT_FALSE(probe::same_modes(before, p.terminal_modes()));
+    weston.end();
+    const auto exit = p.wait_exit(patience);
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(exit->exited) << "killed by signal " << exit->signal;
+    EXPECT_EQ(exit->status, 69);
+    EXPECT_TRUE(probe::same_modes(before, p.terminal_modes()));
+    EXPECT_EQ(p.output(), "");
+}
+
 }  // namespace
