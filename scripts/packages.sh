@@ -6,6 +6,8 @@
 build_packages=(g++ cmake ninja-build pkg-config libx11-dev libxext-dev libxrandr-dev
     libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev)
 test_packages=(libgtest-dev libbenchmark-dev clang-format xvfb xauth libxtst-dev)
+# The sanitizer build is clang's, so that every compiler the project names builds all of it.
+test_packages+=(clang libclang-rt-14-dev)
 # The benchmarks compare the program with a plain SDL2 loop, and the blits with SDL's.
 test_packages+=(libsdl2-dev)
 # The keyboard layout test switches layouts with setxkbmap.
