@@ -3,8 +3,7 @@
 # mingw-w64, its tests run under Wine, then packaged); the web build (Emscripten; its tests run
 # under Node and, for the page, in headless Chromium); the normal build's tests (g++), then the
 # same tests built by clang with AddressSanitizer and UndefinedBehaviorSanitizer, both of which
-# also run the
-# Windows program and its installer under Wine. Passing tests are kept out of the output (the
+# also run the Windows program and its installer under Wine. Passing tests are kept out of the output (the
 # full logs stay in build/test-logs/); failures show with their output, and the last line sums
 # up the four builds.
 set -euo pipefail
