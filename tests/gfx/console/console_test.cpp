@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,25 +74,53 @@ TEST(ConsoleKeys, TypedKeysBecomeCodesAndEscapeEndsTheRun) {
     EXPECT_EQ(p.output(), "");
 }
 
+// Types Right, then a repeat of it every 20 ms (a fifth of the time a press holds by itself,
+// as a fast auto-repeat sends them) for `span`. False when this thread was kept from typing for
+// longer than `longest_gap` on the way (a busy machine): the key may then lapse by rights.
+bool type_right_with_repeats(ProbeProcess& p, std::chrono::milliseconds span,
+                             std::chrono::milliseconds longest_gap) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    bool steady = true;
+    p.type("\x1b[C");
+    while (Clock::now() - start < span) {
+        std::this_thread::sleep_for(20ms);
+        p.type("\x1b[C");
+        const auto now = Clock::now();
+        steady = steady && now - last <= longest_gap;
+        last = now;
+    }
+    return steady;
+}
+
 TEST(ConsoleKeys, AnArrowIsHeldWhileItsRepeatsKeepComing) {
     ProbeProcess p({});
     expect_ready(p);
-    p.type("\x1b[C");
-    ASSERT_TRUE(p.wait_for("down 77", patience)) << p.lines_text();
-    // Repeats 20 ms apart, as a fast auto-repeat sends them (a fifth of the hold time, so that
-    // a busy machine's scheduling does not open a real gap): never released between.
-    for (int i = 0; i < 15; ++i) {
-        p.type("\x1b[C");
-        std::this_thread::sleep_for(20ms);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const std::size_t before = p.history().size();
+        // Three times the hold time: only the repeats can keep the key down that long.
+        const bool steady = type_right_with_repeats(p, 300ms, 60ms);
+        p.type("\x1b[D");  // a marker: by the time Left is reported, Right must still be down
+        ASSERT_TRUE(p.wait_for("down 75", patience)) << p.lines_text();
+        // No more repeats: both released after the hold time (read together, in either order).
+        ASSERT_TRUE(p.wait_for_all({"up 77", "up 75"}, patience)) << p.lines_text();
+        if (!steady) continue;
+        // Every report from the first press to the marker: one press, never released between.
+        const std::vector<std::string> seen(p.history().begin() + static_cast<long>(before),
+                                            p.history().end());
+        const auto marker = std::find(seen.begin(), seen.end(), "down 75");
+        std::string reports;
+        for (auto line = seen.begin(); line != marker; ++line)
+            reports += "[" + *line + "] ";
+        EXPECT_EQ(std::count(seen.begin(), marker, "down 77"), 1) << reports;
+        EXPECT_EQ(std::count(seen.begin(), marker, "up 77"), 0)
+            << "released between repeats: " << reports;
+        p.type("\x1b");
+        expect_exit_code(p, 0);
+        return;
     }
-    p.type("\x1b[D");  // a marker: by the time Left is reported, Right must still be down
-    ASSERT_TRUE(p.wait_for("down 75", patience)) << p.lines_text();
-    for (const auto& line : p.lines())
-        EXPECT_NE(line, "up 77") << "released between repeats";
-    // No more repeats: both released after the hold time (read together, in either order).
-    EXPECT_TRUE(p.wait_for_all({"up 77", "up 75"}, patience)) << p.lines_text();
-    p.type("\x1b");
-    expect_exit_code(p, 0);
+    GTEST_SKIP() << "five times this machine kept the test from typing the repeats on time";
 }
 
 struct EndCase {
