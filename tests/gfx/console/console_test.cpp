@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "tests/gfx/probe_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unused_display.h"
 
 namespace {
 
@@ -281,9 +283,14 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleWithoutInput,
                                            NoInputCase{"closed", Input::closed}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A dead Wayland display: a name in an empty runtime folder, or a path in it.
+enum class DeadWayland { no, by_name, by_path };
+
 struct DisplayCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> env;
+    bool dead_x = false;  // DISPLAY names a display number no X server holds
+    DeadWayland dead_wayland = DeadWayland::no;
 };
 
 class NoScreen : public ::testing::TestWithParam<DisplayCase> {};
@@ -291,7 +298,23 @@ class NoScreen : public ::testing::TestWithParam<DisplayCase> {};
 // No window can open: the probe says so, stays silent (no SDL or libwayland warning) and reads
 // the terminal.
 TEST_P(NoScreen, FallsBackToTheTerminalSilently) {
-    ProbeProcess p({Input::terminal, GetParam().env, {"XDG_RUNTIME_DIR"}});
+    const DisplayCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> env = c.env;
+    if (c.dead_x) {
+        const auto display = test_support::unused_x_display();
+        ASSERT_TRUE(display) << "every display number this test tries is taken";
+        env.emplace_back("DISPLAY", *display);
+    }
+    // The folder is new and empty, so no compositor's socket can be in it.
+    const test_support::TempDir runtime_dir("console-runtime");
+    ASSERT_FALSE(runtime_dir.path().empty());
+    if (c.dead_wayland == DeadWayland::by_name) {
+        env.emplace_back("XDG_RUNTIME_DIR", runtime_dir.path().string());
+        env.emplace_back("WAYLAND_DISPLAY", "no-such-wayland");
+    } else if (c.dead_wayland == DeadWayland::by_path) {
+        env.emplace_back("WAYLAND_DISPLAY", (runtime_dir.path() / "none").string());
+    }
+    ProbeProcess p({Input::terminal, env, {"XDG_RUNTIME_DIR"}});
     expect_ready(p);
     expect_raw(p.terminal_modes());
     p.type("\x1b[A");
@@ -303,14 +326,12 @@ TEST_P(NoScreen, FallsBackToTheTerminalSilently) {
 
 INSTANTIATE_TEST_SUITE_P(
     , NoScreen,
-    ::testing::Values(
-        DisplayCase{"no_display", {}}, DisplayCase{"dead_x_server", {{"DISPLAY", ":64999"}}},
-        DisplayCase{"empty_display", {{"DISPLAY", ""}}},
-        DisplayCase{"dead_wayland",
-                    {{"WAYLAND_DISPLAY", "no-such-wayland"}, {"XDG_RUNTIME_DIR", "/tmp"}}},
-        DisplayCase{"wayland_without_runtime_dir", {{"WAYLAND_DISPLAY", "wayland-0"}}},
-        DisplayCase{"dead_wayland_and_dead_x",
-                    {{"WAYLAND_DISPLAY", "/tmp/none"}, {"DISPLAY", ":64999"}}}),
+    ::testing::Values(DisplayCase{"no_display", {}}, DisplayCase{"dead_x_server", {}, true},
+                      DisplayCase{"empty_display", {{"DISPLAY", ""}}},
+                      DisplayCase{"dead_wayland", {}, false, DeadWayland::by_name},
+                      DisplayCase{"wayland_without_runtime_dir",
+                                  {{"WAYLAND_DISPLAY", "wayland-0"}}},
+                      DisplayCase{"dead_wayland_and_dead_x", {}, true, DeadWayland::by_path}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
