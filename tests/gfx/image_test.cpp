@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <ostream>
 
 #include "tests/support/case_name.h"
 
@@ -19,6 +20,11 @@ struct SizeCase {
     int height;
     bool made;
 };
+
+// Printed as its name, so that a failure names the case and not its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MakeImage : public ::testing::TestWithParam<SizeCase> {};
 
