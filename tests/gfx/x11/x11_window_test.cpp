@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -321,18 +322,19 @@ TEST_P(GermanLayout, TypesLatin1ThroughTheLayout) {
             ASSERT_TRUE(x.key_up_code(keycode_shift));
         }
     }
+    // F1 after them, a marker: once its code is read, every code of the strokes has come.
+    ASSERT_TRUE(x.tap_key("F1", 10ms));
+    const std::string marker = "\xFF;";
     std::vector<std::string> codes;
     EXPECT_TRUE(eventually(
         [&] {
             for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
                 codes.push_back(k);
-            return codes.size() >= GetParam().codes.size();
+            return std::find(codes.begin(), codes.end(), marker) != codes.end();
         },
         patience));
-    std::this_thread::sleep_for(50ms);  // nothing more may come
-    for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
-        codes.push_back(k);
-    EXPECT_EQ(codes, GetParam().codes);
+    const auto end = std::find(codes.begin(), codes.end(), marker);
+    EXPECT_EQ(std::vector<std::string>(codes.begin(), end), GetParam().codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
