@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,23 @@ class LoopOnDefaultArt : public Base {
     LoopOnDefaultArt() { dir.write_default_art(); }
     void run() { animation::run_animation(gfx); }
 
+    // The frame's calls that start with `prefix`.
+    std::vector<std::string> calls_of(int frame, const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& call : gfx.frame_calls(frame))
+            if (call.rfind(prefix, 0) == 0) found.push_back(call);
+        return found;
+    }
+
+    // The frame's one transparent put, the sprite's; else what is wrong with the frame.
+    std::string sprite_put(int frame) const {
+        std::vector<std::string> found;
+        for (const std::string& call : calls_of(frame, "put_image("))
+            if (call.find("transparent") != std::string::npos) found.push_back(call);
+        if (found.size() != 1) return std::to_string(found.size()) + " transparent puts";
+        return found.front();
+    }
+
     app_test::TempArtDir dir;
     RecordingFacility gfx;
 };
@@ -32,39 +52,96 @@ class LoopOnDefaultArt : public Base {
 using FrameLoop = LoopOnDefaultArt<::testing::Test>;
 using FrameLoopKeys = LoopOnDefaultArt<::testing::Test>;
 
-TEST_F(FrameLoop, StartsUpInOrderThenRunsEachFrameInOrder) {
-    gfx.escape_on_frame = 2;
-    run();
+// The index of the first of `calls` from `from` on that starts with `prefix`; calls.size() when
+// none does.
+std::size_t find_call(const std::vector<std::string>& calls, const std::string& prefix,
+                      std::size_t from = 0) {
+    for (std::size_t i = from; i < calls.size(); ++i)
+        if (calls[i].rfind(prefix, 0) == 0) return i;
+    return calls.size();
+}
 
-    ASSERT_EQ(gfx.frames_run, 2);
+TEST_F(FrameLoop, OpensTheScreenThenLoadsEachPictureIntoAnImageOfItsOwnSize) {
+    gfx.escape_on_frame = 1;
+    run();
+    ASSERT_EQ(gfx.frames_run, 1);
     const std::vector<std::string> start_up(gfx.calls.begin(),
                                             gfx.calls.begin() + gfx.frame_starts[0]);
-    EXPECT_EQ(start_up, (std::vector<std::string>{
-                            "set_screen_mode(240, 160, 32, 0, 0, 0)",
-                            "create_image(427, 160)",
-                            "create_image(112, 79)",
-                            "create_image(112, 79)",
-                            "load_bitmap(background.bmp, image1)",
-                            "load_bitmap(unicorn1.bmp, image2)",
-                            "load_bitmap(unicorn2.bmp, image3)",
-                        }));
-    EXPECT_EQ(gfx.frame_calls(1), (std::vector<std::string>{
-                                      "is_key_down(72)",
-                                      "is_key_down(80)",
-                                      "is_key_down(75)",
-                                      "is_key_down(77)",
-                                      "lock_screen()",
-                                      "put_image(screen, 424, 0, image1, opaque)",
-                                      "put_image(screen, -3, 0, image1, opaque)",
-                                      "put_image(screen, 100, 50, image2, transparent)",
-                                      "unlock_screen(-1, -1)",
-                                      "sleep_ms(18)",
-                                      "read_key()",
-                                  }));
-    EXPECT_EQ(gfx.frame_calls(2)[5], "put_image(screen, 421, 0, image1, opaque)");
-    EXPECT_EQ(gfx.frame_calls(2)[6], "put_image(screen, -6, 0, image1, opaque)");
+    ASSERT_FALSE(start_up.empty());
+    EXPECT_EQ(start_up.front(), "set_screen_mode(240, 160, 32, 0, 0, 0)");
+    // The recording facility names the n-th image made "image<n>".
+    std::vector<std::string> made;
+    for (const std::string& call : start_up)
+        if (call.rfind("create_image(", 0) == 0) made.push_back(call);
+    const struct {
+        std::string file;
+        std::string made_as;
+    } pictures[] = {
+        {"background.bmp", "create_image(427, 160)"},
+        {"unicorn1.bmp", "create_image(112, 79)"},
+        {"unicorn2.bmp", "create_image(112, 79)"},
+    };
+    std::set<std::string> loaded_into;
+    for (const auto& picture : pictures) {
+        const std::string prefix = "load_bitmap(" + picture.file + ", image";
+        const std::size_t load = find_call(start_up, prefix);
+        ASSERT_LT(load, start_up.size()) << picture.file << " is not loaded";
+        const std::size_t number = std::stoul(start_up[load].substr(prefix.size()));
+        ASSERT_TRUE(number >= 1 && number <= made.size()) << start_up[load];
+        EXPECT_EQ(made[number - 1], picture.made_as) << picture.file;
+        EXPECT_TRUE(loaded_into.insert(start_up[load].substr(prefix.size())).second)
+            << picture.file << " is loaded into an image already loaded";
+    }
+}
+
+TEST_F(FrameLoop, EachFrameDrawsUnderTheLockAndSleeps18MsAfterIt) {
+    gfx.escape_on_frame = 3;
+    run();
+    ASSERT_EQ(gfx.frames_run, 3);
+    for (int frame = 1; frame <= 3; ++frame) {
+        const std::vector<std::string> calls = gfx.frame_calls(frame);
+        EXPECT_EQ(calls_of(frame, "lock_screen(").size(), 1u) << "frame " << frame;
+        EXPECT_EQ(calls_of(frame, "unlock_screen(").size(), 1u) << "frame " << frame;
+        EXPECT_EQ(calls_of(frame, "sleep_ms(").size(), 1u) << "frame " << frame;
+        const std::size_t lock = find_call(calls, "lock_screen()");
+        const std::size_t unlock = find_call(calls, "unlock_screen(-1, -1)");
+        const std::size_t sleep = find_call(calls, "sleep_ms(18)");
+        ASSERT_LT(lock, unlock) << "frame " << frame;
+        ASSERT_LT(unlock, calls.size()) << "frame " << frame;
+        EXPECT_LT(unlock, sleep) << "frame " << frame << " sleeps holding the lock, or not 18 ms";
+        EXPECT_EQ(calls_of(frame, "put_image(").size(), 3u) << "frame " << frame;
+        for (std::size_t put = find_call(calls, "put_image("); put < calls.size();
+             put = find_call(calls, "put_image(", put + 1)) {
+            EXPECT_TRUE(lock < put && put < unlock)
+                << "frame " << frame << ": " << calls[put] << " outside the lock";
+        }
+    }
     // The lock is balanced when the loop ends.
     EXPECT_EQ(gfx::memory::lock_depth(), 0);
+}
+
+// Two copies of the background, 427 apart, cover the screen at each offset, and the sprite is
+// drawn over them, after both.
+TEST_F(FrameLoop, DrawsTwoBackgroundCopiesThenTheSprite) {
+    gfx.escape_on_frame = 2;
+    run();
+    ASSERT_EQ(gfx.frames_run, 2);
+    const struct {
+        int frame;
+        std::set<std::string> background_puts;
+    } frames[] = {
+        {1,
+         {"put_image(screen, 424, 0, image1, opaque)", "put_image(screen, -3, 0, image1, opaque)"}},
+        {2,
+         {"put_image(screen, 421, 0, image1, opaque)", "put_image(screen, -6, 0, image1, opaque)"}},
+    };
+    for (const auto& f : frames) {
+        const std::vector<std::string> puts = calls_of(f.frame, "put_image(");
+        ASSERT_EQ(puts.size(), 3u) << "frame " << f.frame;
+        EXPECT_EQ(std::set<std::string>(puts.begin(), puts.begin() + 2), f.background_puts)
+            << "frame " << f.frame;
+        EXPECT_EQ(puts.back(), sprite_put(f.frame)) << "frame " << f.frame;
+    }
 }
 
 TEST_F(FrameLoop, ShowsSpriteFramesInRunsOfFiveAfterAnOpeningRunOfFour) {
@@ -73,7 +150,7 @@ TEST_F(FrameLoop, ShowsSpriteFramesInRunsOfFiveAfterAnOpeningRunOfFour) {
 
     std::string shown;
     for (int frame = 1; frame <= 20; ++frame) {
-        const std::string sprite_call = gfx.frame_calls(frame)[7];
+        const std::string sprite_call = sprite_put(frame);
         shown += sprite_call.find("image2") != std::string::npos   ? '1'
                  : sprite_call.find("image3") != std::string::npos ? '2'
                                                                    : '?';
@@ -96,7 +173,7 @@ TEST_P(FrameLoopSteering, DrawsTheSpriteWhereTheHeldKeysTookIt) {
     gfx.escape_on_frame = GetParam().frames;
     run();
     ASSERT_EQ(gfx.frames_run, GetParam().frames);
-    EXPECT_EQ(gfx.frame_calls(GetParam().frames)[7], GetParam().want_sprite_call_on_last_frame);
+    EXPECT_EQ(sprite_put(GetParam().frames), GetParam().want_sprite_call_on_last_frame);
 }
 
 std::map<int, std::set<int>> holding(std::set<int> keys, int first_frame, int last_frame) {

@@ -87,10 +87,6 @@ Image expected_screen(const Image& background, const Image& sprite, int scroll_x
     return ::testing::AssertionSuccess();
 }
 
-int scroll_after(int frames) {
-    return ((-3 * frames) % 427 + 427) % 427;
-}
-
 // Runs the loop until Escape on `frames` and returns the screen it left.
 Image screen_after(int frames) {
     RecordingFacility gfx;
@@ -117,34 +113,42 @@ TEST(FramePixels, FirstFrameShowsBackgroundColumnThreeAtTheLeftAndFrameOneAt100_
                             screen));
 }
 
-class FramePixelsAtOffset : public ::testing::TestWithParam<int> {};
+// After `frames` frames without keys: the offset the background is drawn at and the sprite
+// frame shown, worked out by hand (3 pixels a frame leftwards, modulo 427; frame 1 for counts
+// ending in 0-4, frame 2 for 5-9).
+struct OffsetCase {
+    int frames;
+    int scroll_x;
+    int sprite_frame;
+};
+
+class FramePixelsAtOffset : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(FramePixelsAtOffset, ColumnCShowsBackgroundColumnCMinusScrollModulo427) {
     TempArtDir dir;
     dir.write_default_art();
-    const int frames = GetParam();
-    const int scroll_x = scroll_after(frames);
-    const Image screen = screen_after(frames);
+    const OffsetCase& c = GetParam();
+    const Image screen = screen_after(c.frames);
     ASSERT_EQ(screen.width, 240);
     for (int x = 0; x < 240; ++x) {
-        const int bx = ((x - scroll_x) % 427 + 427) % 427;
+        const int bx = ((x - c.scroll_x) % 427 + 427) % 427;
         ASSERT_EQ(screen.at(x, 0), 0xFF000000 | app_test::background_colour(bx, 0))
-            << "column " << x << " with scroll_x " << scroll_x;
+            << "column " << x << " with scroll_x " << c.scroll_x;
     }
-    Scene scene;
-    for (int i = 0; i < frames; ++i)
-        step_scene(scene, {});
-    EXPECT_TRUE(
-        same_pixels(expected_screen(loaded_image(427, 160, picture_of_size(427, 160)),
-                                    sprite_image(sprite_frame_index(scene)), scroll_x, 100, 50),
-                    screen));
+    EXPECT_TRUE(same_pixels(expected_screen(loaded_image(427, 160, picture_of_size(427, 160)),
+                                            sprite_image(c.sprite_frame), c.scroll_x, 100, 50),
+                            screen));
 }
 
-// Frames whose offsets are: 424 and 277 (first copy wholly off to the right, the second alone
-// fills the screen), 240 (just off), 239 (one column of the first copy), 127, 1 and 0.
-INSTANTIATE_TEST_SUITE_P(, FramePixelsAtOffset, ::testing::Values(1, 50, 347, 205, 100, 142, 427),
-                         [](const ::testing::TestParamInfo<int>& param_info) {
-                             return "after_" + std::to_string(param_info.param) + "_frames";
+// Offsets 424 and 277 (first copy wholly off to the right, the second alone fills the screen),
+// 240 (just off), 239 (one column of the first copy), 127, 1 and 0.
+INSTANTIATE_TEST_SUITE_P(, FramePixelsAtOffset,
+                         ::testing::Values(OffsetCase{1, 424, 1}, OffsetCase{50, 277, 1},
+                                           OffsetCase{347, 240, 2}, OffsetCase{205, 239, 2},
+                                           OffsetCase{100, 127, 1}, OffsetCase{142, 1, 1},
+                                           OffsetCase{427, 0, 2}),
+                         [](const ::testing::TestParamInfo<OffsetCase>& param_info) {
+                             return "after_" + std::to_string(param_info.param.frames) + "_frames";
                          });
 
 TEST(FramePixelsOnFailure, AllThreeFilesMissingShowsSolidMagentaAndEscapeStillEnds) {
@@ -214,12 +218,12 @@ TEST(FramePixelsOnFailure, AMissingSpriteFileLeavesThatFrameDrawingNothing) {
     const Image background = loaded_image(427, 160, picture_of_size(427, 160));
     const Image see_through =
         loaded_image(112, 79, [](int, int) -> std::optional<Pixel> { return std::nullopt; });
-    // Frame 5 shows sprite frame 2: only the background is seen.
-    EXPECT_TRUE(same_pixels(expected_screen(background, see_through, scroll_after(5), 100, 50),
-                            screen_after(5)));
-    // Frame 4 still shows frame 1.
-    EXPECT_TRUE(same_pixels(expected_screen(background, sprite_image(1), scroll_after(4), 100, 50),
-                            screen_after(4)));
+    // Frame 5 (offset 412) shows sprite frame 2: only the background is seen.
+    EXPECT_TRUE(
+        same_pixels(expected_screen(background, see_through, 412, 100, 50), screen_after(5)));
+    // Frame 4 (offset 415) still shows frame 1.
+    EXPECT_TRUE(
+        same_pixels(expected_screen(background, sprite_image(1), 415, 100, 50), screen_after(4)));
 }
 
 TEST(FramePixels, SpriteAtTheRightAndBottomBoundsIsClipped) {
@@ -230,9 +234,10 @@ TEST(FramePixels, SpriteAtTheRightAndBottomBoundsIsClipped) {
         gfx.held_on_frame[frame] = {77, 80};
     gfx.escape_on_frame = 12;
     animation::run_animation(gfx);
-    // At (130, 100): the sprite's last two columns and bottom 19 rows fall off the screen.
+    // At (130, 100), frame 12 at offset 391: the sprite's last two columns and bottom 19 rows
+    // fall off the screen.
     EXPECT_TRUE(same_pixels(expected_screen(loaded_image(427, 160, picture_of_size(427, 160)),
-                                            sprite_image(1), scroll_after(12), 130, 100),
+                                            sprite_image(1), 391, 130, 100),
                             gfx::memory::shown_picture()));
 }
 

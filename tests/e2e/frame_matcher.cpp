@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "gfx/bmp/bmp_file.h"
+#include "tests/assets/bmp24_reader.h"
 
 namespace e2e {
 namespace {
@@ -12,24 +12,24 @@ namespace {
 constexpr int width = 240, height = 160, period = 427;
 int next_ppm_number = 0;
 
-std::optional<gfx::Image> load(const std::filesystem::path& path, int w, int h) {
-    auto image = gfx::make_image(w, h);
-    if (!image || gfx::load_bmp_file(path.c_str(), image.get()) != gfx::LoadResult::ok) {
-        return std::nullopt;
-    }
-    return std::move(*image);
+std::optional<art::Canvas> load(const std::filesystem::path& path, int w, int h) {
+    const auto bytes = art_test::read_file(path.string());
+    if (!bytes) return std::nullopt;
+    auto picture = art_test::decode(*bytes);
+    if (!picture || picture->width != w || picture->height != h) return std::nullopt;
+    return picture;
 }
 
 std::uint32_t background_rgb(const Art& art, int scroll_x, int x, int y) {
-    return art.background.at(((x - scroll_x) % period + period) % period, y) & 0xFFFFFF;
+    return art::get(art.background, ((x - scroll_x) % period + period) % period, y);
 }
 
 std::uint32_t composed_rgb(const Art& art, const ShownFrame& f, int x, int y) {
     const int sx = x - f.sprite_x, sy = y - f.sprite_y;
-    const gfx::Image& sprite = art.sprite[f.sprite_frame - 1];
+    const art::Canvas& sprite = art.sprite[f.sprite_frame - 1];
     if (sx >= 0 && sy >= 0 && sx < sprite.width && sy < sprite.height) {
-        const std::uint32_t p = sprite.at(sx, sy) & 0xFFFFFF;
-        if (p != 0xFF00FF) return p;
+        const std::uint32_t p = art::get(sprite, sx, sy);
+        if (p != art::mask_colour) return p;
     }
     return background_rgb(art, f.scroll_x, x, y);
 }
@@ -93,15 +93,15 @@ std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowP
 bool sprite_shown_at(const Art& art, const x11_test::WindowPixels& grab, int sprite_frame, int x,
                      int y) {
     if (sprite_frame < 1 || sprite_frame > 2) return false;
-    const gfx::Image& sprite = art.sprite[sprite_frame - 1];
+    const art::Canvas& sprite = art.sprite[sprite_frame - 1];
     for (int sy = 0; sy < sprite.height; ++sy) {
         const int gy = y + sy;
         if (gy < 0 || gy >= grab.height) continue;
         for (int sx = 0; sx < sprite.width; ++sx) {
             const int gx = x + sx;
             if (gx < 0 || gx >= grab.width) continue;
-            const std::uint32_t p = sprite.at(sx, sy) & 0xFFFFFF;
-            if (p != 0xFF00FF && grab.at(gx, gy) != p) return false;
+            const std::uint32_t p = art::get(sprite, sx, sy);
+            if (p != art::mask_colour && grab.at(gx, gy) != p) return false;
         }
     }
     return true;

@@ -2,23 +2,27 @@
 
 // Recognises a grabbed window as one frame of the animation: which background offset, which
 // sprite frame and where the sprite is, by composing candidates from the shipped art with the
-// scene's rules and comparing every pixel.
+// scene's rules and comparing every pixel. The art is read by the tests' own BMP reader and
+// composed here, sharing no code with the program's decoder or blits, so that a picture the
+// program decodes or draws wrongly matches no frame.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "gfx/image.h"
+#include "assets/art/grid.h"
 #include "tests/support/x11_session.h"
 
 namespace e2e {
 
+// Colours 0xRRGGBB, rows from the top.
 struct Art {
-    gfx::Image background;
-    gfx::Image sprite[2];
+    art::Canvas background;  // 427 x 160
+    art::Canvas sprite[2];   // 112 x 79 each
 };
 
-// The three shipped bitmaps, decoded; nullopt if one does not load.
+// The three shipped bitmaps, decoded; nullopt if one cannot be read, is not the kind of file
+// the art is (24 bits a pixel, uncompressed, rows bottom-up) or is not of its size.
 std::optional<Art> load_art(const std::filesystem::path& directory);
 
 struct ShownFrame {

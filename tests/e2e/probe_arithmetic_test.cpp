@@ -24,13 +24,14 @@ x11_test::WindowPixels compose(const e2e::Art& art, int scroll_x, int frame, int
     grab.height = 160;
     for (int row = 0; row < grab.height; ++row) {
         for (int column = 0; column < grab.width; ++column) {
-            std::uint32_t rgb = art.background.at(((column - scroll_x) % 427 + 427) % 427, row);
+            std::uint32_t rgb =
+                art::get(art.background, ((column - scroll_x) % 427 + 427) % 427, row);
             const int sx = column - x, sy = row - y;
-            const gfx::Image& sprite = art.sprite[frame - 1];
+            const art::Canvas& sprite = art.sprite[frame - 1];
             if (sx >= 0 && sy >= 0 && sx < sprite.width && sy < sprite.height &&
-                (sprite.at(sx, sy) & 0xFFFFFF) != 0xFF00FF)
-                rgb = sprite.at(sx, sy);
-            grab.rgb.push_back(rgb & 0xFFFFFF);
+                art::get(sprite, sx, sy) != art::mask_colour)
+                rgb = art::get(sprite, sx, sy);
+            grab.rgb.push_back(rgb);
         }
     }
     return grab;

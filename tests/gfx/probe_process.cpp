@@ -147,6 +147,7 @@ void ProbeProcess::read_reports(int timeout_ms) {
     for (std::size_t end = partial_.find('\n'); end != std::string::npos;
          end = partial_.find('\n')) {
         lines_.push_back(partial_.substr(0, end));
+        history_.push_back(lines_.back());
         partial_.erase(0, end + 1);
     }
 }

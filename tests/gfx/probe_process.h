@@ -58,6 +58,9 @@ class ProbeProcess {
     // probe's order, not the order of their causes); the lines found are taken out of lines().
     bool wait_for_all(std::vector<std::string> lines, std::chrono::milliseconds timeout);
     const std::vector<std::string>& lines() const { return lines_; }
+    // Every report line received since the start, in order: the waits above take lines out of
+    // lines(), never out of this.
+    const std::vector<std::string>& history() const { return history_; }
     // Report lines received after `index`, as one string for a message.
     std::string lines_text() const;
 
@@ -77,6 +80,7 @@ class ProbeProcess {
     int reports_ = -1;
     std::string partial_;
     std::vector<std::string> lines_;
+    std::vector<std::string> history_;
     std::string output_;
     std::optional<Exit> exit_;
 };

@@ -18,29 +18,13 @@ constexpr HeldKeys right{.right = true};
 constexpr HeldKeys up_down{.up = true, .down = true};
 constexpr HeldKeys left_right{.left = true, .right = true};
 
+const Scene fresh{};
+
 Scene at(std::int32_t x, std::int32_t y) {
     Scene scene;
     scene.sprite_x = x;
     scene.sprite_y = y;
     return scene;
-}
-
-TEST(SceneStart, FreshSceneHoldsTheStartingValues) {
-    const Scene scene;
-    EXPECT_EQ(scene.sprite_x, 100);
-    EXPECT_EQ(scene.sprite_y, 50);
-    EXPECT_EQ(scene.scroll_x, 0);
-    EXPECT_EQ(scene.frame_count, 0);
-}
-
-TEST(SceneStart, FirstStepWithNoKeys) {
-    Scene scene;
-    step_scene(scene, none);
-    EXPECT_EQ(scene.frame_count, 1);
-    EXPECT_EQ(scene.scroll_x, 424);
-    EXPECT_EQ(scene.sprite_x, 100);
-    EXPECT_EQ(scene.sprite_y, 50);
-    EXPECT_EQ(sprite_frame_index(scene), 1);
 }
 
 // Holding keys for a number of frames from a starting place.
@@ -72,22 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
     , SceneMove,
     ::testing::Values(
         // Up from 50: 45, then 40, then it stays.
-        MoveCase{"up_once", at(100, 50), up, 1, 100, 45},
-        MoveCase{"up_twice", at(100, 50), up, 2, 100, 40},
-        MoveCase{"up_stays_at_40", at(100, 50), up, 3, 100, 40},
-        MoveCase{"up_held_long", at(100, 50), up, 50, 100, 40},
+        MoveCase{"up_once", fresh, up, 1, 100, 45}, MoveCase{"up_twice", fresh, up, 2, 100, 40},
+        MoveCase{"up_stays_at_40", fresh, up, 3, 100, 40},
+        MoveCase{"up_held_long", fresh, up, 50, 100, 40},
         // Down from 50 reaches 100 after 10 frames, not before, and stays.
-        MoveCase{"down_9", at(100, 50), down, 9, 100, 95},
-        MoveCase{"down_10", at(100, 50), down, 10, 100, 100},
-        MoveCase{"down_stays_at_100", at(100, 50), down, 11, 100, 100},
+        MoveCase{"down_9", fresh, down, 9, 100, 95}, MoveCase{"down_10", fresh, down, 10, 100, 100},
+        MoveCase{"down_stays_at_100", fresh, down, 11, 100, 100},
         // Left from 100 reaches 0 after 20 frames and stays.
-        MoveCase{"left_19", at(100, 50), left, 19, 5, 50},
-        MoveCase{"left_20", at(100, 50), left, 20, 0, 50},
-        MoveCase{"left_stays_at_0", at(100, 50), left, 21, 0, 50},
+        MoveCase{"left_19", fresh, left, 19, 5, 50}, MoveCase{"left_20", fresh, left, 20, 0, 50},
+        MoveCase{"left_stays_at_0", fresh, left, 21, 0, 50},
         // Right from 100 reaches 130 after 6 frames and stays.
-        MoveCase{"right_5", at(100, 50), right, 5, 125, 50},
-        MoveCase{"right_6", at(100, 50), right, 6, 130, 50},
-        MoveCase{"right_stays_at_130", at(100, 50), right, 7, 130, 50},
+        MoveCase{"right_5", fresh, right, 5, 125, 50},
+        MoveCase{"right_6", fresh, right, 6, 130, 50},
+        MoveCase{"right_stays_at_130", fresh, right, 7, 130, 50},
         // Opposite keys together: the first refused at its bound, then the second taken.
         MoveCase{"up_down_at_40", at(100, 40), up_down, 1, 100, 45},
         MoveCase{"up_down_at_100", at(100, 100), up_down, 1, 100, 100},
@@ -97,21 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"left_right_at_130", at(130, 50), left_right, 1, 130, 50},
         MoveCase{"left_right_between", at(65, 50), left_right, 1, 65, 50},
         // Keys on both axes move diagonally, each axis within its own bounds.
-        MoveCase{"up_right", at(100, 50), HeldKeys{.up = true, .right = true}, 3, 115, 40},
+        MoveCase{"up_right", fresh, HeldKeys{.up = true, .right = true}, 3, 115, 40},
         MoveCase{"down_left", at(5, 95), HeldKeys{.down = true, .left = true}, 2, 0, 100},
-        // No key: nothing moves.
-        MoveCase{"none", at(100, 50), none, 20, 100, 50}),
+        // Five pixels a step, the sixth step as long as the first.
+        MoveCase{"down_right_once", at(0, 40), HeldKeys{.down = true, .right = true}, 1, 5, 45},
+        MoveCase{"down_right_6", at(0, 40), HeldKeys{.down = true, .right = true}, 6, 30, 70},
+        // The unicorn starts at (100, 50), and with no key it stays there.
+        MoveCase{"fresh_scene", fresh, none, 0, 100, 50},
+        MoveCase{"none", fresh, none, 20, 100, 50}),
     case_test::case_name);
-
-// On the table's fixture, so the whole suite shares one name and one gtest filter.
-TEST_F(SceneMove, AStepIsFivePixelsWithNoAcceleration) {
-    Scene scene = at(0, 40);
-    for (int i = 1; i <= 6; ++i) {
-        step_scene(scene, HeldKeys{.down = true, .right = true});
-        EXPECT_EQ(scene.sprite_x, 5 * i);
-        EXPECT_EQ(scene.sprite_y, 40 + 5 * i);
-    }
-}
 
 // frame_count -> sprite frame index.
 struct FrameCase {
@@ -146,21 +121,26 @@ INSTANTIATE_TEST_SUITE_P(, SceneFrameIndex,
 // On the table's fixture, so the whole suite shares one name and one gtest filter.
 TEST_F(SceneFrameIndex, TheRunOpensWithFourFramesOfFrameOneWhenStepped) {
     Scene scene;
+    EXPECT_EQ(scene.frame_count, 0);
     std::vector<int> shown;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 1; i <= 20; ++i) {
         step_scene(scene, none);
+        EXPECT_EQ(scene.frame_count, i);
         shown.push_back(sprite_frame_index(scene));
     }
     const std::vector<int> want{1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 1};
     EXPECT_EQ(shown, want);
 }
 
-TEST(SceneScroll, OffsetsFollowMinusThreeKModulo427AndVisitEveryOffsetOnce) {
+// The background's 427 columns are a whole number of 3-pixel steps only after 427 steps: on
+// the way each offset comes once, so no column is ever skipped for good.
+TEST(SceneScroll, VisitsEveryOffsetOnceIn427Steps) {
     Scene scene;
     std::vector<int> visits(427, 0);
     for (int k = 1; k <= 427; ++k) {
         step_scene(scene, none);
-        ASSERT_EQ(scene.scroll_x, ((-3 * k) % 427 + 427) % 427) << "after " << k << " steps";
+        ASSERT_GE(scene.scroll_x, 0) << "after " << k << " steps";
+        ASSERT_LT(scene.scroll_x, 427) << "after " << k << " steps";
         ++visits[static_cast<std::size_t>(scene.scroll_x)];
     }
     for (int offset = 0; offset < 427; ++offset)
@@ -187,7 +167,7 @@ std::string scroll_case_name(const ::testing::TestParamInfo<ScrollCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SceneScrollAfter,
-                         ::testing::Values(ScrollCase{1, 424}, ScrollCase{141, 4},
+                         ::testing::Values(ScrollCase{0, 0}, ScrollCase{1, 424}, ScrollCase{141, 4},
                                            ScrollCase{142, 1}, ScrollCase{143, 425},
                                            ScrollCase{284, 2}, ScrollCase{285, 426},
                                            ScrollCase{426, 3}, ScrollCase{427, 0},

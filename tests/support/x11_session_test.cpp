@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+
+#include "tests/support/unused_display.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,6 +55,18 @@ TEST(X11Session, ServerStopsWithTheSession) {
         server = x.server_pid();
     }
     EXPECT_NE(kill(server, 0), 0) << "Xvfb " << server << " still running";
+}
+
+// The display a dead-display test is given must be one no server holds; a running server's
+// must read as taken.
+TEST(UnusedDisplay, IsNoRunningServersAndARunningOneIsTaken) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    const int running = std::stoi(x.display_name().substr(1));
+    EXPECT_TRUE(test_support::x_display_taken(running)) << x.display_name();
+    const auto unused = test_support::unused_x_display();
+    ASSERT_TRUE(unused.has_value());
+    EXPECT_NE(*unused, x.display_name());
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ std::optional<e2e::Art> expected_art(const std::vector<std::string>& missing) {
     auto art = e2e::load_art(assets_dir);
     if (!art) return std::nullopt;
     for (const std::string& name : missing) {
-        gfx::Image& image = name == "background.bmp" ? art->background
-                            : name == "unicorn1.bmp" ? art->sprite[0]
-                                                     : art->sprite[1];
-        image = *gfx::make_image(image.width, image.height);
+        art::Canvas& image = name == "background.bmp" ? art->background
+                             : name == "unicorn1.bmp" ? art->sprite[0]
+                                                      : art->sprite[1];
+        image = art::make_grid<art::Colour>(image.width, image.height, magenta);
     }
     return art;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "tests/gfx/probe_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unused_display.h"
 
 namespace {
 
@@ -73,25 +76,53 @@ TEST(ConsoleKeys, TypedKeysBecomeCodesAndEscapeEndsTheRun) {
     EXPECT_EQ(p.output(), "");
 }
 
+// Types Right, then a repeat of it every 20 ms (a fifth of the time a press holds by itself,
+// as a fast auto-repeat sends them) for `span`. False when this thread was kept from typing for
+// longer than `longest_gap` on the way (a busy machine): the key may then lapse by rights.
+bool type_right_with_repeats(ProbeProcess& p, std::chrono::milliseconds span,
+                             std::chrono::milliseconds longest_gap) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    bool steady = true;
+    p.type("\x1b[C");
+    while (Clock::now() - start < span) {
+        std::this_thread::sleep_for(20ms);
+        p.type("\x1b[C");
+        const auto now = Clock::now();
+        steady = steady && now - last <= longest_gap;
+        last = now;
+    }
+    return steady;
+}
+
 TEST(ConsoleKeys, AnArrowIsHeldWhileItsRepeatsKeepComing) {
     ProbeProcess p({});
     expect_ready(p);
-    p.type("\x1b[C");
-    ASSERT_TRUE(p.wait_for("down 77", patience)) << p.lines_text();
-    // Repeats 20 ms apart, as a fast auto-repeat sends them (a fifth of the hold time, so that
-    // a busy machine's scheduling does not open a real gap): never released between.
-    for (int i = 0; i < 15; ++i) {
-        p.type("\x1b[C");
-        std::this_thread::sleep_for(20ms);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const std::size_t before = p.history().size();
+        // Three times the hold time: only the repeats can keep the key down that long.
+        const bool steady = type_right_with_repeats(p, 300ms, 60ms);
+        p.type("\x1b[D");  // a marker: by the time Left is reported, Right must still be down
+        ASSERT_TRUE(p.wait_for("down 75", patience)) << p.lines_text();
+        // No more repeats: both released after the hold time (read together, in either order).
+        ASSERT_TRUE(p.wait_for_all({"up 77", "up 75"}, patience)) << p.lines_text();
+        if (!steady) continue;
+        // Every report from the first press to the marker: one press, never released between.
+        const std::vector<std::string> seen(p.history().begin() + static_cast<long>(before),
+                                            p.history().end());
+        const auto marker = std::find(seen.begin(), seen.end(), "down 75");
+        std::string reports;
+        for (auto line = seen.begin(); line != marker; ++line)
+            reports += "[" + *line + "] ";
+        EXPECT_EQ(std::count(seen.begin(), marker, "down 77"), 1) << reports;
+        EXPECT_EQ(std::count(seen.begin(), marker, "up 77"), 0)
+            << "released between repeats: " << reports;
+        p.type("\x1b");
+        expect_exit_code(p, 0);
+        return;
     }
-    p.type("\x1b[D");  // a marker: by the time Left is reported, Right must still be down
-    ASSERT_TRUE(p.wait_for("down 75", patience)) << p.lines_text();
-    for (const auto& line : p.lines())
-        EXPECT_NE(line, "up 77") << "released between repeats";
-    // No more repeats: both released after the hold time (read together, in either order).
-    EXPECT_TRUE(p.wait_for_all({"up 77", "up 75"}, patience)) << p.lines_text();
-    p.type("\x1b");
-    expect_exit_code(p, 0);
+    GTEST_SKIP() << "five times this machine kept the test from typing the repeats on time";
 }
 
 struct EndCase {
@@ -252,9 +283,14 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleWithoutInput,
                                            NoInputCase{"closed", Input::closed}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A dead Wayland display: a name in an empty runtime folder, or a path in it.
+enum class DeadWayland { no, by_name, by_path };
+
 struct DisplayCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> env;
+    bool dead_x = false;  // DISPLAY names a display number no X server holds
+    DeadWayland dead_wayland = DeadWayland::no;
 };
 
 class NoScreen : public ::testing::TestWithParam<DisplayCase> {};
@@ -262,7 +298,23 @@ class NoScreen : public ::testing::TestWithParam<DisplayCase> {};
 // No window can open: the probe says so, stays silent (no SDL or libwayland warning) and reads
 // the terminal.
 TEST_P(NoScreen, FallsBackToTheTerminalSilently) {
-    ProbeProcess p({Input::terminal, GetParam().env, {"XDG_RUNTIME_DIR"}});
+    const DisplayCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> env = c.env;
+    if (c.dead_x) {
+        const auto display = test_support::unused_x_display();
+        ASSERT_TRUE(display) << "every display number this test tries is taken";
+        env.emplace_back("DISPLAY", *display);
+    }
+    // The folder is new and empty, so no compositor's socket can be in it.
+    const test_support::TempDir runtime_dir("console-runtime");
+    ASSERT_FALSE(runtime_dir.path().empty());
+    if (c.dead_wayland == DeadWayland::by_name) {
+        env.emplace_back("XDG_RUNTIME_DIR", runtime_dir.path().string());
+        env.emplace_back("WAYLAND_DISPLAY", "no-such-wayland");
+    } else if (c.dead_wayland == DeadWayland::by_path) {
+        env.emplace_back("WAYLAND_DISPLAY", (runtime_dir.path() / "none").string());
+    }
+    ProbeProcess p({Input::terminal, env, {"XDG_RUNTIME_DIR"}});
     expect_ready(p);
     expect_raw(p.terminal_modes());
     p.type("\x1b[A");
@@ -274,14 +326,12 @@ TEST_P(NoScreen, FallsBackToTheTerminalSilently) {
 
 INSTANTIATE_TEST_SUITE_P(
     , NoScreen,
-    ::testing::Values(
-        DisplayCase{"no_display", {}}, DisplayCase{"dead_x_server", {{"DISPLAY", ":64999"}}},
-        DisplayCase{"empty_display", {{"DISPLAY", ""}}},
-        DisplayCase{"dead_wayland",
-                    {{"WAYLAND_DISPLAY", "no-such-wayland"}, {"XDG_RUNTIME_DIR", "/tmp"}}},
-        DisplayCase{"wayland_without_runtime_dir", {{"WAYLAND_DISPLAY", "wayland-0"}}},
-        DisplayCase{"dead_wayland_and_dead_x",
-                    {{"WAYLAND_DISPLAY", "/tmp/none"}, {"DISPLAY", ":64999"}}}),
+    ::testing::Values(DisplayCase{"no_display", {}}, DisplayCase{"dead_x_server", {}, true},
+                      DisplayCase{"empty_display", {{"DISPLAY", ""}}},
+                      DisplayCase{"dead_wayland", {}, false, DeadWayland::by_name},
+                      DisplayCase{"wayland_without_runtime_dir",
+                                  {{"WAYLAND_DISPLAY", "wayland-0"}}},
+                      DisplayCase{"dead_wayland_and_dead_x", {}, true, DeadWayland::by_path}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

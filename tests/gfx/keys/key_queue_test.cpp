@@ -31,26 +31,17 @@ TEST(KeyQueue, GivesCodesBackInTheOrderTheyCame) {
     EXPECT_EQ(gfx::pop_key_code(queue), "");
 }
 
-TEST(KeyQueue, KeepsTheNewestFifteenCodes) {
+// Twenty codes, two and one bytes long in turn: the five oldest go, each whole, so that the
+// fifteen newest come back as they were pushed, none with a byte of a dropped code.
+TEST(KeyQueue, KeepsTheNewestFifteenCodesAndDropsTheOldestWhole) {
     gfx::KeyQueue queue;
     std::vector<std::string> pushed;
     for (char c = 'a'; c < 'a' + 20; ++c) {
-        pushed.emplace_back(1, c);
+        pushed.push_back(pushed.size() % 2 == 0 ? std::string{'\xFF', c} : std::string(1, c));
         gfx::push_key_code(queue, pushed.back());
     }
     const std::vector<std::string> newest(pushed.end() - 15, pushed.end());
     EXPECT_EQ(drain(queue), newest);
-}
-
-TEST(KeyQueue, DropsAWholeTwoByteCodeWhenFull) {
-    gfx::KeyQueue queue;
-    gfx::push_key_code(queue, up);  // the oldest: both of its bytes must go together
-    for (int i = 0; i < 14; ++i)
-        gfx::push_key_code(queue, "x");
-    gfx::push_key_code(queue, "\xFFP");
-    std::vector<std::string> expected(14, "x");
-    expected.push_back("\xFFP");
-    EXPECT_EQ(drain(queue), expected);
 }
 
 TEST(KeyQueue, WrapsAroundAfterReads) {

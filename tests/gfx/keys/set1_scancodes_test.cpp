@@ -1,58 +1,200 @@
-// The set-1 table, checked against the USB HID usage numbers (HID Usage Tables, keyboard page)
-// and the PC set-1 make codes, not against the table itself.
+// The set-1 table, checked usage by usage against the published USB HID usage to PC set-1
+// translation (Microsoft's "USB HID to PS/2 Scan Code Translation Table", keyboard page 07),
+// written down below as that table prints each key's set-1 make code, not against the table
+// itself.
 
 #include "gfx/keys/set1_scancodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
 
-struct Set1Case {
-    const char* key;
+struct PublishedKey {
     int usage;
-    int set1;
+    const char* key;
+    const char* make;  // set-1 make code, hex bytes; "" where the table has none or UNASSIGNED
 };
 
-class Set1Table : public ::testing::TestWithParam<Set1Case> {};
+// Every usage of the keyboard page the published table lists with a make code; a usage absent
+// here has none.
+constexpr PublishedKey published[] = {
+    {0x01, "Overrun Error", "FF"},
+    {0x02, "POST Fail", "FC"},
+    {0x04, "a", "1E"},
+    {0x05, "b", "30"},
+    {0x06, "c", "2E"},
+    {0x07, "d", "20"},
+    {0x08, "e", "12"},
+    {0x09, "f", "21"},
+    {0x0A, "g", "22"},
+    {0x0B, "h", "23"},
+    {0x0C, "i", "17"},
+    {0x0D, "j", "24"},
+    {0x0E, "k", "25"},
+    {0x0F, "l", "26"},
+    {0x10, "m", "32"},
+    {0x11, "n", "31"},
+    {0x12, "o", "18"},
+    {0x13, "p", "19"},
+    {0x14, "q", "10"},
+    {0x15, "r", "13"},
+    {0x16, "s", "1F"},
+    {0x17, "t", "14"},
+    {0x18, "u", "16"},
+    {0x19, "v", "2F"},
+    {0x1A, "w", "11"},
+    {0x1B, "x", "2D"},
+    {0x1C, "y", "15"},
+    {0x1D, "z", "2C"},
+    {0x1E, "1", "02"},
+    {0x1F, "2", "03"},
+    {0x20, "3", "04"},
+    {0x21, "4", "05"},
+    {0x22, "5", "06"},
+    {0x23, "6", "07"},
+    {0x24, "7", "08"},
+    {0x25, "8", "09"},
+    {0x26, "9", "0A"},
+    {0x27, "0", "0B"},
+    {0x28, "Return", "1C"},
+    {0x29, "Escape", "01"},
+    {0x2A, "Backspace", "0E"},
+    {0x2B, "Tab", "0F"},
+    {0x2C, "Space", "39"},
+    {0x2D, "- _", "0C"},
+    {0x2E, "= +", "0D"},
+    {0x2F, "[ {", "1A"},
+    {0x30, "] }", "1B"},
+    {0x31, "\\ |", "2B"},
+    {0x32, "Europe 1", "2B"},
+    {0x33, "; :", "27"},
+    {0x34, "' \"", "28"},
+    {0x35, "` ~", "29"},
+    {0x36, ", <", "33"},
+    {0x37, ". >", "34"},
+    {0x38, "/ ?", "35"},
+    {0x39, "Caps Lock", "3A"},
+    {0x3A, "F1", "3B"},
+    {0x3B, "F2", "3C"},
+    {0x3C, "F3", "3D"},
+    {0x3D, "F4", "3E"},
+    {0x3E, "F5", "3F"},
+    {0x3F, "F6", "40"},
+    {0x40, "F7", "41"},
+    {0x41, "F8", "42"},
+    {0x42, "F9", "43"},
+    {0x43, "F10", "44"},
+    {0x44, "F11", "57"},
+    {0x45, "F12", "58"},
+    {0x46, "Print Screen", "E0 2A E0 37"},
+    {0x47, "Scroll Lock", "46"},
+    {0x48, "Pause", "E1 1D 45 E1 9D C5"},
+    {0x49, "Insert", "E0 52"},
+    {0x4A, "Home", "E0 47"},
+    {0x4B, "Page Up", "E0 49"},
+    {0x4C, "Delete", "E0 53"},
+    {0x4D, "End", "E0 4F"},
+    {0x4E, "Page Down", "E0 51"},
+    {0x4F, "Right Arrow", "E0 4D"},
+    {0x50, "Left Arrow", "E0 4B"},
+    {0x51, "Down Arrow", "E0 50"},
+    {0x52, "Up Arrow", "E0 48"},
+    {0x53, "Num Lock", "45"},
+    {0x54, "Keypad /", "E0 35"},
+    {0x55, "Keypad *", "37"},
+    {0x56, "Keypad -", "4A"},
+    {0x57, "Keypad +", "4E"},
+    {0x58, "Keypad Enter", "E0 1C"},
+    {0x59, "Keypad 1 End", "4F"},
+    {0x5A, "Keypad 2 Down", "50"},
+    {0x5B, "Keypad 3 PageDn", "51"},
+    {0x5C, "Keypad 4 Left", "4B"},
+    {0x5D, "Keypad 5", "4C"},
+    {0x5E, "Keypad 6 Right", "4D"},
+    {0x5F, "Keypad 7 Home", "47"},
+    {0x60, "Keypad 8 Up", "48"},
+    {0x61, "Keypad 9 PageUp", "49"},
+    {0x62, "Keypad 0 Insert", "52"},
+    {0x63, "Keypad . Delete", "53"},
+    {0x64, "Europe 2", "56"},
+    {0x65, "App", "E0 5D"},
+    {0x66, "Keyboard Power", "E0 5E"},
+    {0x67, "Keypad =", "59"},
+    {0x68, "F13", "64"},
+    {0x69, "F14", "65"},
+    {0x6A, "F15", "66"},
+    {0x6B, "F16", "67"},
+    {0x6C, "F17", "68"},
+    {0x6D, "F18", "69"},
+    {0x6E, "F19", "6A"},
+    {0x6F, "F20", "6B"},
+    {0x70, "F21", "6C"},
+    {0x71, "F22", "6D"},
+    {0x72, "F23", "6E"},
+    {0x73, "F24", "76"},
+    {0x85, "Keypad , (Brazilian Keypad .)", "7E"},
+    {0x87, "Keyboard Intl 1 (Ro)", "73"},
+    {0x88, "Keyboard Intl 2 (Katakana/Hiragana)", "70"},
+    {0x89, "Keyboard Intl 3 (Yen)", "7D"},
+    {0x8A, "Keyboard Intl 4 (Henkan)", "79"},
+    {0x8B, "Keyboard Intl 5 (Muhenkan)", "7B"},
+    {0x8C, "Keyboard Intl 6 (PC9800 Keypad ,)", "5C"},
+    {0x90, "Keyboard Lang 1 (Hanguel/English)", "F2"},
+    {0x91, "Keyboard Lang 2 (Hanja)", "F1"},
+    {0x92, "Keyboard Lang 3 (Katakana)", "78"},
+    {0x93, "Keyboard Lang 4 (Hiragana)", "77"},
+    {0x94, "Keyboard Lang 5 (Zenkaku/Hankaku)", "76"},
+    {0xE0, "Left Control", "1D"},
+    {0xE1, "Left Shift", "2A"},
+    {0xE2, "Left Alt", "38"},
+    {0xE3, "Left GUI", "E0 5B"},
+    {0xE4, "Right Control", "E0 1D"},
+    {0xE5, "Right Shift", "36"},
+    {0xE6, "Right Alt", "E0 38"},
+    {0xE7, "Right GUI", "E0 5C"},
+};
 
-TEST_P(Set1Table, MapsTheKey) {
-    const Set1Case c = GetParam();
-    EXPECT_EQ(gfx::set1_from_usb_usage(c.usage), c.set1) << c.key << " (usage " << c.usage << ")";
+// Keys the published table gives a code that the facility's table lacks, so is_key_down never
+// reports them: each reads 0 here until the facility's table gains it, and then comes off.
+constexpr int lacking[] = {0x66, 0x85, 0x8C, 0x92, 0x93, 0x94};
+
+// The code a program asks is_key_down for: the make code's last byte that is not a release
+// (below 0x80), so the byte after E0 for the extended keys, 0 when there is none.
+int asked_for(const std::string& make) {
+    std::istringstream bytes(make);
+    int code = 0;
+    for (std::string byte; bytes >> byte;) {
+        const int value = static_cast<int>(std::strtol(byte.c_str(), nullptr, 16));
+        if (value < 0x80) code = value;
+    }
+    return code;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Set1Table,
-    ::testing::Values(
-        Set1Case{"letter_a", 4, 30}, Set1Case{"letter_l", 15, 38}, Set1Case{"letter_m", 16, 50},
-        Set1Case{"letter_p", 19, 25}, Set1Case{"letter_q", 20, 16}, Set1Case{"letter_z", 29, 44},
-        Set1Case{"digit_1", 30, 2}, Set1Case{"digit_9", 38, 10}, Set1Case{"digit_0", 39, 11},
-        Set1Case{"enter", 40, 28}, Set1Case{"escape", 41, 1}, Set1Case{"backspace", 42, 14},
-        Set1Case{"tab", 43, 15}, Set1Case{"space", 44, 57}, Set1Case{"f1", 58, 59},
-        Set1Case{"f10", 67, 68}, Set1Case{"f11", 68, 87}, Set1Case{"f12", 69, 88},
-        Set1Case{"insert", 73, 82}, Set1Case{"home", 74, 71}, Set1Case{"page_up", 75, 73},
-        Set1Case{"delete", 76, 83}, Set1Case{"end", 77, 79}, Set1Case{"page_down", 78, 81},
-        Set1Case{"right", 79, 77}, Set1Case{"left", 80, 75}, Set1Case{"down", 81, 80},
-        Set1Case{"up", 82, 72}, Set1Case{"keypad_1_end", 89, 79}, Set1Case{"keypad_2_down", 90, 80},
-        Set1Case{"keypad_3_page_down", 91, 81}, Set1Case{"keypad_4_left", 92, 75},
-        Set1Case{"keypad_6_right", 94, 77}, Set1Case{"keypad_7_home", 95, 71},
-        Set1Case{"keypad_8_up", 96, 72}, Set1Case{"keypad_9_page_up", 97, 73},
-        Set1Case{"keypad_0_insert", 98, 82}, Set1Case{"keypad_point_delete", 99, 83},
-        Set1Case{"keypad_enter", 88, 28}, Set1Case{"left_ctrl", 224, 29},
-        Set1Case{"left_shift", 225, 42}, Set1Case{"left_alt", 226, 56},
-        Set1Case{"right_ctrl", 228, 29}, Set1Case{"right_shift", 229, 54},
-        Set1Case{"right_alt", 230, 56}, Set1Case{"none", 0, 0}, Set1Case{"negative", -1, 0},
-        Set1Case{"mute", 127, 0}, Set1Case{"past_the_table", 232, 0},
-        Set1Case{"far_past", 100000, 0}),
-    [](const auto& param_info) { return std::string(param_info.param.key); });
-
-// On the table's fixture, so the whole suite shares one name and one gtest filter.
-TEST_F(Set1Table, EveryCodeIsAScancodeTheFacilityCanReport) {
-    for (int usage = 0; usage <= gfx::last_mapped_usb_usage; ++usage) {
-        const int set1 = gfx::set1_from_usb_usage(usage);
-        EXPECT_TRUE(set1 >= 0 && set1 < 128) << "usage " << usage << " -> " << set1;
+TEST(Set1Table, EveryUsageGivesThePublishedCode) {
+    for (int usage = -1; usage <= 0x100; ++usage) {
+        const auto row = std::find_if(std::begin(published), std::end(published),
+                                      [usage](const PublishedKey& k) { return k.usage == usage; });
+        const bool listed = row != std::end(published);
+        const int want = listed ? asked_for(row->make) : 0;
+        const char* key = listed ? row->key : "no key";
+        if (std::find(std::begin(lacking), std::end(lacking), usage) != std::end(lacking)) {
+            EXPECT_EQ(gfx::set1_from_usb_usage(usage), 0)
+                << key << " (usage 0x" << std::hex << usage << ") now has a code; the published "
+                << "one is 0x" << want << ": take it off the list of lacking keys";
+            continue;
+        }
+        EXPECT_EQ(gfx::set1_from_usb_usage(usage), want)
+            << key << " (usage 0x" << std::hex << usage << ", make " << (listed ? row->make : "")
+            << ")";
     }
+    EXPECT_EQ(gfx::set1_from_usb_usage(100000), 0);
+    EXPECT_EQ(gfx::set1_from_usb_usage(-100000), 0);
 }
 
 // The names a program steers by are the codes the window backend reports for those keys,

@@ -52,6 +52,12 @@ struct TypingKeymap : gfx::KeymapKeys {
     gfx::DeadKeys dead;
 };
 
+// Why a test cannot run: the layout's data is the system's (Debian's xkb-data), not ours, and
+// a system may lack it.
+std::string no_layout(const char* layout) {
+    return std::string("this system's xkb data has no \"") + layout + "\" layout to compile";
+}
+
 // Everything one press queues, the codes one after another.
 std::string codes(TypingKeymap& keys, std::uint32_t key) {
     gfx::KeyQueue queue;
@@ -120,7 +126,7 @@ class KeymapPress : public ::testing::TestWithParam<PressCase> {};
 TEST_P(KeymapPress, QueuesTheCodeOfThePress) {
     const PressCase& c = GetParam();
     const CompiledKeymap keymap = compile(c.layout);
-    ASSERT_FALSE(keymap.text.empty()) << "no xkb data for " << c.layout;
+    if (keymap.text.empty()) GTEST_SKIP() << no_layout(c.layout);
     TypingKeymap keys;
     ASSERT_TRUE(keys.use_keymap(keymap.text));
     keys.set_modifiers(held_mask(keymap, c.held), 0, c.num_lock ? keymap.num_lock : 0, 0);
@@ -141,6 +147,7 @@ TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
     EXPECT_FALSE(keys.has_keymap());
     // A NUL inside the text is not the end of it: such text is refused, not cut short.
     const CompiledKeymap us = compile("us");
+    if (us.text.empty()) GTEST_SKIP() << no_layout("us");
     std::string cut = us.text;
     cut[cut.size() / 2] = '\0';
     EXPECT_FALSE(keys.use_keymap(cut));
@@ -155,6 +162,7 @@ TEST(KeymapKeys, NoKeymapNoCodesAndAKeymapThatDoesNotCompileIsNone) {
 TEST(KeymapKeys, DeadAccentsComposeWithTheNextKeyAsOnX11) {
     TypingKeymap keys;
     const CompiledKeymap de = compile("de");
+    if (de.text.empty()) GTEST_SKIP() << no_layout("de");
     ASSERT_TRUE(keys.use_keymap(de.text));
     // de: the key left of Backspace is dead_acute, Shift on it dead_grave; the key left of 1
     // is dead_circumflex.
@@ -183,7 +191,9 @@ TEST(KeymapKeys, DeadAccentsComposeWithTheNextKeyAsOnX11) {
 
 TEST(KeymapKeys, LettersRepeatAndModifiersDoNot) {
     TypingKeymap keys;
-    ASSERT_TRUE(keys.use_keymap(compile("us").text));
+    const CompiledKeymap us = compile("us");
+    if (us.text.empty()) GTEST_SKIP() << no_layout("us");
+    ASSERT_TRUE(keys.use_keymap(us.text));
     EXPECT_TRUE(keys.repeats(KEY_A));
     EXPECT_TRUE(keys.repeats(KEY_RIGHT));
     EXPECT_FALSE(keys.repeats(KEY_LEFTSHIFT));
@@ -198,7 +208,9 @@ struct HeldCase {
 
 TEST(KeymapKeys, ArrowsAndTheKeypadsArrowsHoldTheSameScancodes) {
     TypingKeymap keys;
-    ASSERT_TRUE(keys.use_keymap(compile("de").text));
+    const CompiledKeymap de = compile("de");
+    if (de.text.empty()) GTEST_SKIP() << no_layout("de");
+    ASSERT_TRUE(keys.use_keymap(de.text));
     const HeldCase cases[] = {
         {KEY_UP, 72},      {KEY_KP8, 72}, {KEY_DOWN, 80},   {KEY_KP2, 80},
         {KEY_LEFT, 75},    {KEY_KP4, 75}, {KEY_RIGHT, 77},  {KEY_KP6, 77},
@@ -239,7 +251,8 @@ xkb_symbols "(unnamed)" {
 TEST(KeymapKeys, AVirtualKeyboardsOwnKeymapIsReadByTheKeysymsItsKeysType) {
     TypingKeymap keys;
     const std::string keymap = virtual_keyboard_keymap();
-    ASSERT_FALSE(keymap.empty());
+    if (keymap.empty())
+        GTEST_SKIP() << "this system's xkb data has no \"complete\" types to include";
     ASSERT_TRUE(keys.use_keymap(keymap));
     // Key 1 is Right here, not Escape: it holds Right and queues Right's code.
     EXPECT_EQ(keys.held_scancode(1), 77);

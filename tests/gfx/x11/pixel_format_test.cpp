@@ -69,6 +69,85 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Rgb30", {32, false, 0x3FF00000, 0xFFC00, 0x3FF}, 0x3FF80905}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A channel's 8 bits at the widths screens have, worked out by hand: cut to the top 5 or 6
+// bits; widened to 10 by repeating the top 2 bits below the 8 (0x41 = 01000001 -> 01 0000 0101).
+struct ChannelValue {
+    std::uint32_t drawn;
+    std::uint32_t at_5_bits;
+    std::uint32_t at_6_bits;
+    std::uint32_t at_10_bits;
+};
+
+constexpr ChannelValue channel_values[] = {
+    {0x00, 0, 0, 0x000},   {0x01, 0, 0, 0x004},   {0x07, 0, 1, 0x01C},   {0x08, 1, 2, 0x020},
+    {0x40, 8, 16, 0x101},  {0x41, 8, 16, 0x105},  {0x7F, 15, 31, 0x1FD}, {0x80, 16, 32, 0x202},
+    {0xC0, 24, 48, 0x303}, {0xC3, 24, 48, 0x30F}, {0xF8, 31, 62, 0x3E3}, {0xFF, 31, 63, 0x3FF},
+};
+
+// Where a layout puts each channel and at what width.
+struct ChannelPlace {
+    int shift;
+    std::uint32_t ChannelValue::*at;
+};
+
+struct ChannelsCase {
+    const char* name;
+    gfx::PixelLayout layout;
+    ChannelPlace red, green, blue;
+};
+
+void PrintTo(const ChannelsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PixelFormatChannels : public ::testing::TestWithParam<ChannelsCase> {};
+
+// Each value alone in each channel, so that a value or a place wrong in one channel shows.
+TEST_P(PixelFormatChannels, PutsEachChannelsValueAtItsWidthInItsPlace) {
+    const ChannelsCase& c = GetParam();
+    const auto converter = gfx::make_pixel_converter(c.layout);
+    ASSERT_TRUE(converter);
+    const int bytes = c.layout.bits_per_pixel / 8;
+    for (const ChannelValue& v : channel_values) {
+        const struct {
+            const char* channel;
+            gfx::Pixel pixel;
+            ChannelPlace place;
+        } alone[] = {{"red", 0xFF000000 | v.drawn << 16, c.red},
+                     {"green", 0xFF000000 | v.drawn << 8, c.green},
+                     {"blue", 0xFF000000 | v.drawn, c.blue}};
+        for (const auto& a : alone) {
+            std::vector<unsigned char> out(static_cast<std::size_t>(bytes));
+            gfx::convert_row(*converter, &a.pixel, 1, out.data());
+            EXPECT_EQ(read_pixel(c.layout, out.data()), v.*(a.place.at) << a.place.shift)
+                << a.channel << " " << std::hex << v.drawn;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PixelFormatChannels,
+                         ::testing::Values(ChannelsCase{"Rgb565",
+                                                        {16, false, 0xF800, 0x07E0, 0x001F},
+                                                        {11, &ChannelValue::at_5_bits},
+                                                        {5, &ChannelValue::at_6_bits},
+                                                        {0, &ChannelValue::at_5_bits}},
+                                           ChannelsCase{"Rgb555",
+                                                        {16, false, 0x7C00, 0x03E0, 0x001F},
+                                                        {10, &ChannelValue::at_5_bits},
+                                                        {5, &ChannelValue::at_5_bits},
+                                                        {0, &ChannelValue::at_5_bits}},
+                                           ChannelsCase{"Rgb30",
+                                                        {32, false, 0x3FF00000, 0xFFC00, 0x3FF},
+                                                        {20, &ChannelValue::at_10_bits},
+                                                        {10, &ChannelValue::at_10_bits},
+                                                        {0, &ChannelValue::at_10_bits}},
+                                           ChannelsCase{"Bgr30",
+                                                        {32, false, 0x3FF, 0xFFC00, 0x3FF00000},
+                                                        {0, &ChannelValue::at_10_bits},
+                                                        {10, &ChannelValue::at_10_bits},
+                                                        {20, &ChannelValue::at_10_bits}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(PixelFormatRejects, LayoutsItCannotWrite) {
     const gfx::PixelLayout layouts[] = {
         {8, false, 0xE0, 0x1C, 0x03},          // 8 bits a pixel

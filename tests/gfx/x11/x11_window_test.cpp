@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -111,16 +112,58 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A channel of 8 bits as the screen shows it and X11Session::grab reads it back: cut to the
-// screen's bits (or widened by repeating its top bits), then scaled to 0-255 again.
-std::uint32_t shown_channel(std::uint32_t value, int bits) {
-    std::uint32_t at_bits = 0;
-    if (bits <= 8) {
-        at_bits = value >> (8 - bits);
-    } else {
-        at_bits = (value << (bits - 8)) | (value >> (16 - bits));
+// A channel's 8 bits as the screen shows them and X11Session::grab reads them back (scaled to
+// 0-255 again, rounding down), worked out by hand: at 5 and 6 bits cut to the top bits
+// (0x80 -> 16 of 31 -> 131, 32 of 63 -> 129); at 10 bits widened by repeating the top 2 bits
+// (0x80 -> 0x202 of 0x3FF -> 128).
+struct ShownValue {
+    std::uint32_t drawn;
+    std::uint32_t at_5_bits;
+    std::uint32_t at_6_bits;
+    std::uint32_t at_10_bits;
+};
+
+constexpr ShownValue shown_values[] = {
+    {0x00, 0, 0, 0},       {0x01, 0, 0, 0},       {0x07, 0, 4, 6},       {0x08, 8, 8, 7},
+    {0x40, 65, 64, 64},    {0x41, 65, 64, 65},    {0x7F, 123, 125, 126}, {0x80, 131, 129, 128},
+    {0xC0, 197, 194, 192}, {0xC3, 197, 194, 195}, {0xF8, 255, 250, 248}, {0xFF, 255, 255, 255},
+};
+
+// How a channel drawn as `drawn` reads back from a screen of `bits` for it (8: as drawn); 256
+// for a value the table does not have.
+std::uint32_t shown_channel(std::uint32_t drawn, int bits) {
+    if (bits == 8) return drawn;
+    for (const ShownValue& v : shown_values) {
+        if (v.drawn != drawn) continue;
+        return bits == 5 ? v.at_5_bits : bits == 6 ? v.at_6_bits : v.at_10_bits;
     }
-    return at_bits * 255 / ((1u << bits) - 1);
+    return 256;
+}
+
+// A frame of the table's values only: a band of columns for each value, in rows of red alone,
+// green alone, blue alone and all three, the top byte varying too (it is not shown).
+gfx::Image frame_of_shown_values() {
+    gfx::Image frame{240, 160, std::vector<gfx::Pixel>(240 * 160)};
+    for (int y = 0; y < 160; ++y)
+        for (int px = 0; px < 240; ++px) {
+            const gfx::Pixel v = shown_values[px / 20].drawn;
+            const gfx::Pixel rgb = y < 40 ? v << 16 : y < 80 ? v << 8 : y < 120 ? v : v * 0x010101;
+            frame.at(px, y) = static_cast<gfx::Pixel>(y * 37 & 0xFF) << 24 | rgb;
+        }
+    return frame;
+}
+
+// Every value of every channel somewhere, the top byte varying too, for screens that show all
+// 8 bits of each.
+gfx::Image frame_of_every_value() {
+    gfx::Image frame{240, 160, std::vector<gfx::Pixel>(240 * 160)};
+    for (int y = 0; y < 160; ++y)
+        for (int px = 0; px < 240; ++px) {
+            const auto byte = [](int value) { return static_cast<gfx::Pixel>(value & 0xFF); };
+            frame.at(px, y) = byte(px * 7 + y) << 24 | byte(px + y) << 16 | byte(y * 5 + px) << 8 |
+                              byte(255 - px - y);
+        }
+    return frame;
 }
 
 // Whether this process has a System V shared memory segment mapped.
@@ -176,14 +219,7 @@ TEST_P(ExactPicture, EveryPixelAtTheScreensPrecision) {
     OpenScreen screen(x);
     ASSERT_TRUE(screen.window()) << "no window on " << c.screen;
 
-    // Every value of every channel somewhere, the top byte varying too (it is not shown).
-    gfx::Image frame = *gfx::make_image(240, 160);
-    for (int y = 0; y < 160; ++y)
-        for (int px = 0; px < 240; ++px) {
-            const auto byte = [](int value) { return static_cast<gfx::Pixel>(value & 0xFF); };
-            frame.at(px, y) = byte(px * 7 + y) << 24 | byte(px + y) << 16 | byte(y * 5 + px) << 8 |
-                              byte(255 - px - y);
-        }
+    gfx::Image frame = c.channel_bits == 8 ? frame_of_every_value() : frame_of_shown_values();
     gfx::lock_screen();
     gfx::put_image(gfx::screen, 0, 0, &frame, gfx::PutMode::opaque);
     gfx::unlock_screen(-1, -1);
@@ -287,18 +323,19 @@ TEST_P(GermanLayout, TypesLatin1ThroughTheLayout) {
             ASSERT_TRUE(x.key_up_code(keycode_shift));
         }
     }
+    // F1 after them, a marker: once its code is read, every code of the strokes has come.
+    ASSERT_TRUE(x.tap_key("F1", 10ms));
+    const std::string marker = "\xFF;";
     std::vector<std::string> codes;
     EXPECT_TRUE(eventually(
         [&] {
             for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
                 codes.push_back(k);
-            return codes.size() >= GetParam().codes.size();
+            return std::find(codes.begin(), codes.end(), marker) != codes.end();
         },
         patience));
-    std::this_thread::sleep_for(50ms);  // nothing more may come
-    for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
-        codes.push_back(k);
-    EXPECT_EQ(codes, GetParam().codes);
+    const auto end = std::find(codes.begin(), codes.end(), marker);
+    EXPECT_EQ(std::vector<std::string>(codes.begin(), end), GetParam().codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
