@@ -11,7 +11,6 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +31,8 @@
 #include "gfx/wayland/toplevel.h"
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
+#include "gfx/wayland/wayland_library.h"
+#include "gfx/wayland/xkbcommon_library.h"
 #include "gfx/window/letterbox.h"
 #include "gfx/window/window_thread.h"
 #include "gfx/window/window_title.h"
@@ -444,6 +445,7 @@ class WaylandBackend final : public Backend {
 std::unique_ptr<Backend> start_wayland_backend(Screen& screen) {
     if (screen.framebuffer.width <= 0 || screen.framebuffer.height <= 0) return nullptr;
     if (!wayland_socket_exists()) return nullptr;
+    if (!load_wayland_client_library() || !load_xkbcommon_library()) return nullptr;
     silence_wayland_log();
     auto backend = std::make_unique<WaylandBackend>(screen);
     if (!backend->start()) return nullptr;

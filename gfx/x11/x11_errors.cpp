@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "gfx/backend.h"
+#include "gfx/x11/xlib_library.h"
 
 namespace gfx {
 namespace {

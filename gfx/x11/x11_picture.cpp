@@ -12,6 +12,8 @@
 #include <limits>
 #include <optional>
 
+#include "gfx/x11/xlib_library.h"
+
 namespace gfx {
 namespace {
 

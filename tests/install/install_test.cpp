@@ -232,12 +232,18 @@ std::string loaded_libraries(const fs::path& program) {
     return r.output;
 }
 
-TEST_F(InstalledExample, NeitherItNorTheInstalledProgramLoadsSdl2) {
+// What no program on the facility links: SDL2, which it does not use, and the window systems'
+// libraries, which it loads when it tries their window.
+const char* const unlinked_libraries[] = {
+    "libSDL2", "libX11.", "libXext.", "libXrandr", "libwayland-client", "libxkbcommon", "libdecor"};
+
+TEST_F(InstalledExample, NeitherItNorTheInstalledProgramLinksSdl2OrAWindowSystemsLibrary) {
     for (const fs::path& program : {example, prefix / "bin/unicorn"}) {
         const std::string libraries = loaded_libraries(program);
-        EXPECT_EQ(libraries.find("libSDL2"), std::string::npos) << program << ":\n" << libraries;
-        EXPECT_NE(libraries.find("libwayland-client"), std::string::npos) << program << ":\n"
-                                                                          << libraries;
+        for (const char* library : unlinked_libraries)
+            EXPECT_EQ(libraries.find(library), std::string::npos)
+                << library << " in " << program << ":\n"
+                << libraries;
     }
 }
 
