@@ -1,7 +1,8 @@
 // The build installed as a user would install it, into a fresh prefix whose name has a space
 // (so every path in the desktop entry has to be quoted right): what lands where, the desktop
 // entry a launcher reads, the program started the way the launcher starts it, the library
-// used by a program of someone else's, and the Debian package.
+// used by a program of someone else's (through CMake and through pkg-config), and the Debian
+// package.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST_F(Installed, PutsEachFileWhereItsUsersLookForIt) {
         "lib/cmake/unicorn_gfx/unicorn_gfxConfig.cmake",
         "lib/cmake/unicorn_gfx/unicorn_gfxConfigVersion.cmake",
         "lib/cmake/unicorn_gfx/unicorn_gfxTargets.cmake",
+        "lib/pkgconfig/unicorn-gfx.pc",
     };
     for (const char* file : files) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
@@ -190,13 +192,22 @@ TEST_F(Installed, ProgramStartedAsTheLauncherStartsItShowsTheArtAndEndsOnEscape)
 }
 
 // A program of someone else's, configured the plain way against the installed package only.
+// pkg-config sees no package but an empty folder's: the facility's package must not need the
+// window systems' development files (it once looked them up with pkg-config).
 class InstalledExample : public Installed {
   protected:
     void SetUp() override {
         Installed::SetUp();
         if (HasFatalFailure()) return;
         const fs::path build = temp.path() / "example build";
+        const fs::path no_packages = temp.path() / "no pkg-config packages";
+        fs::create_directory(no_packages);
         const std::vector<std::string> configure = {UNICORN_CMAKE,
+                                                    "-E",
+                                                    "env",
+                                                    "PKG_CONFIG_LIBDIR=" + no_packages.string(),
+                                                    "PKG_CONFIG_PATH=",
+                                                    UNICORN_CMAKE,
                                                     "-S",
                                                     (source_dir / "examples").string(),
                                                     "-B",
@@ -299,6 +310,48 @@ TEST_F(InstalledExample, ShowsItsBoxInAWindowAndTheArrowsMoveIt) {
     const auto code = program.wait_for_exit(2000ms);
     ASSERT_TRUE(code) << "still running after Escape";
     EXPECT_EQ(*code, 0);
+}
+
+// The same program built with a compiler and pkg-config alone, as the README says, with
+// pkg-config seeing the installed package's file and nothing else. Installed under a prefix
+// without spaces: a shell splits pkg-config's output on them.
+class InstalledForPkgConfig : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp.path().empty());
+        const std::vector<std::string> install = {UNICORN_CMAKE, "--install", build_dir.string(),
+                                                  "--prefix", prefix.string()};
+        CommandResult r = run_command(install);
+        ASSERT_EQ(r.exit_code, 0) << describe(install) << "\n" << r.output;
+        const std::vector<std::string> compile = {
+            "env",
+            "PKG_CONFIG_LIBDIR=" + (prefix / "lib/pkgconfig").string(),
+            "PKG_CONFIG_PATH=",
+            "/bin/sh",
+            "-c",
+            "exec \"$0\" -std=c++20 -o \"$1\" \"$2\" $(pkg-config --cflags --libs unicorn-gfx)",
+            UNICORN_CXX_COMPILER,
+            example.string(),
+            (source_dir / "examples/steer_box.cpp").string()};
+        r = run_command(compile);
+        ASSERT_EQ(r.exit_code, 0) << describe(compile) << "\n" << r.output;
+    }
+
+    TempDir temp{"unicorn-pkg-config"};
+    fs::path prefix = temp.path() / "prefix";
+    fs::path example = temp.path() / "steer_box";
+};
+
+TEST_F(InstalledForPkgConfig, BuildsTheExampleThatRunsWithoutADisplayLinkingNoWindowSystem) {
+    e2e::ProgramProcess program(e2e::ProgramOptions{
+        example, temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
+    ASSERT_TRUE(program.started());
+    const auto code = program.wait_for_exit(5000ms);
+    ASSERT_TRUE(code) << "the example did not end on Escape";
+    EXPECT_EQ(*code, 0) << program.stderr_text();
+    const std::string libraries = loaded_libraries(example);
+    for (const char* library : unlinked_libraries)
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in:\n" << libraries;
 }
 
 // The Debian package, as `cpack -G DEB` makes it from this build.
