@@ -410,13 +410,43 @@ TEST_F(DebianPackage, HoldsTheProgramItsArtEntryAndIconsUnderUsr) {
     EXPECT_EQ(contents.find(".a\n"), std::string::npos) << contents;
 }
 
-TEST_F(DebianPackage, DependsOnTheWindowSystemsLibrariesNotSdl2AndNamesItsFields) {
+// The packages a relationship field names ("libc6 (>= 2.34), libgcc-s1 | x" gives libc6,
+// libgcc-s1 and x), without their versions.
+std::vector<std::string> package_names(const std::string& field) {
+    std::vector<std::string> names;
+    std::string name;
+    bool in_name = true;
+    for (const char c : field + ",") {
+        if (c == ',' || c == '|') {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+            in_name = true;
+        } else if (c == ' ' || c == '(' || c == '\n') {
+            in_name = in_name && name.empty();
+        } else if (in_name) {
+            name.push_back(c);
+        }
+    }
+    return names;
+}
+
+// Every run needs the C library (and the C++ runtime and libgcc where the program does not
+// carry them); the window systems' libraries only where their window is used.
+TEST_F(DebianPackage, DependsOnlyOnWhatEveryRunNeedsAndRecommendsTheWindowSystems) {
     const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
-    for (const char* runtime : {"libx11-6", "libwayland-client0", "libxkbcommon0", "libdecor-0-0"})
-        EXPECT_NE(depends.find(runtime), std::string::npos)
-            << runtime << " in Depends: " << depends;
+    const std::vector<std::string> required = package_names(depends);
+    EXPECT_NE(std::find(required.begin(), required.end(), "libc6"), required.end())
+        << "Depends: " << depends;
+    for (const std::string& name : required)
+        EXPECT_TRUE(name == "libc6" || name == "libstdc++6" || name == "libgcc-s1")
+            << name << " in Depends: " << depends;
+    const std::string recommends = dpkg_deb({"-f", deb.string(), "Recommends"});
+    const std::vector<std::string> recommended = package_names(recommends);
+    for (const char* runtime : {"libx11-6", "libxext6", "libxrandr2", "libwayland-client0",
+                                "libxkbcommon0", "libdecor-0-0"})
+        EXPECT_NE(std::find(recommended.begin(), recommended.end(), runtime), recommended.end())
+            << runtime << " in Recommends: " << recommends;
     EXPECT_EQ(depends.find("sdl"), std::string::npos) << "Depends: " << depends;
-    EXPECT_NE(depends.find("libc6"), std::string::npos) << "Depends: " << depends;
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Package"}), "unicorn\n");
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Section"}), "games\n");
 }
