@@ -430,16 +430,22 @@ std::vector<std::string> package_names(const std::string& field) {
     return names;
 }
 
-// Every run needs the C library (and the C++ runtime and libgcc where the program does not
-// carry them); the window systems' libraries only where their window is used.
+// Whether every run of this build's program needs the package: the C library, the C++ runtime
+// and libgcc where the program does not carry them, and a sanitized build's sanitizers.
+bool needed_by_every_run(const std::string& package) {
+    if (package == "libc6" || package == "libstdc++6" || package == "libgcc-s1") return true;
+    return UNICORN_SANITIZED &&
+           (package.rfind("libasan", 0) == 0 || package.rfind("libubsan", 0) == 0);
+}
+
+// The window systems' libraries are needed only where their window is used.
 TEST_F(DebianPackage, DependsOnlyOnWhatEveryRunNeedsAndRecommendsTheWindowSystems) {
     const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
     const std::vector<std::string> required = package_names(depends);
     EXPECT_NE(std::find(required.begin(), required.end(), "libc6"), required.end())
         << "Depends: " << depends;
     for (const std::string& name : required)
-        EXPECT_TRUE(name == "libc6" || name == "libstdc++6" || name == "libgcc-s1")
-            << name << " in Depends: " << depends;
+        EXPECT_TRUE(needed_by_every_run(name)) << name << " in Depends: " << depends;
     const std::string recommends = dpkg_deb({"-f", deb.string(), "Recommends"});
     const std::vector<std::string> recommended = package_names(recommends);
     for (const char* runtime : {"libx11-6", "libxext6", "libxrandr2", "libwayland-client0",
