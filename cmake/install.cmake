@@ -1,7 +1,8 @@
 # What `cmake --install` puts under a prefix, in two components:
 #   runtime     - the program, its three bitmaps, its desktop entry and icons, the licence
-#   development - the graphics facility's headers and static libraries, and a CMake package
-#                 (find_package(unicorn_gfx CONFIG) gives unicorn::gfx)
+#   development - the graphics facility's headers and static libraries, a CMake package
+#                 (find_package(unicorn_gfx CONFIG) gives unicorn::gfx) and a pkg-config file
+#                 (unicorn-gfx)
 # The Debian package holds the runtime component only (cmake/packaging.cmake).
 include(GNUInstallDirs)
 
@@ -28,5 +29,6 @@ install(CODE "
 " COMPONENT runtime)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/write_desktop_entry.cmake COMPONENT runtime)
 
-# The facility as a library, as on every platform.
+# The facility as a library, as on every platform, and for pkg-config.
 include(${PROJECT_SOURCE_DIR}/cmake/install_library.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/install_pkg_config.cmake)

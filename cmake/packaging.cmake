@@ -23,8 +23,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the unicorn authors")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# dpkg-shlibdeps works out the libraries the program needs: Xlib and its extensions,
-# libwayland-client, libxkbcommon and libdecor.
+# dpkg-shlibdeps works out the libraries every run needs: the C library (and the C++ runtime
+# and libgcc where the program does not carry them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window systems' libraries are loaded when their window is tried, and the program runs in
+# the terminal without them: recommended, not required. Each version is the first with every
+# function the window loads from it (the libraries' symbols files: XSetIOErrorExitHandler,
+# XRRGetMonitors, wl_proxy_marshal_flags).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libx11-6 (>= 2:1.7.0), libxext6, libxrandr2 (>= 2:1.5.0), libwayland-client0 (>= 1.20.0), \
+libxkbcommon0 (>= 0.5.0), libdecor-0-0 (>= 0.1.0)")
 
 include(CPack)

@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+
+#include "gfx/wayland/wayland_library.h"
 
 namespace gfx {
 

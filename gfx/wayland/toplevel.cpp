@@ -1,12 +1,10 @@
 #include "gfx/wayland/toplevel.h"
 
-#include <libdecor.h>
-#include <wayland-client.h>
-
 #include <algorithm>
 
 #include "gfx/image.h"
 #include "gfx/os/quiet_stderr.h"
+#include "gfx/wayland/libdecor_library.h"
 #include "gfx/wayland/xdg-decoration-unstable-v1-client-protocol.h"
 #include "gfx/wayland/xdg-shell-client-protocol.h"
 
@@ -90,6 +88,7 @@ bool Toplevel::open_with_server_decorations(const WaylandGlobals& globals,
 }
 
 bool Toplevel::open_with_libdecor(wl_display* display, const std::string& title) {
+    if (!load_libdecor_library()) return false;
     static libdecor_interface decor_interface = [] {
         libdecor_interface callbacks{};
         callbacks.error = on_decor_error;

@@ -9,7 +9,6 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +30,8 @@
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
 #include "gfx/window/buffer_rows.h"
+#include "gfx/wayland/wayland_library.h"
+#include "gfx/wayland/xkbcommon_library.h"
 #include "gfx/window/letterbox.h"
 #include "gfx/window/window_title.h"
 
@@ -423,6 +424,7 @@ class WaylandBackend final : public Backend {
 std::unique_ptr<Backend> start_wayland_backend(ScreenLink& link) {
     if (link.width() <= 0 || link.height() <= 0) return nullptr;
     if (!wayland_socket_exists()) return nullptr;
+    if (!load_wayland_client_library() || !load_xkbcommon_library()) return nullptr;
     silence_wayland_log();
     auto backend = std::make_unique<WaylandBackend>(link);
     if (!backend->start()) return nullptr;

@@ -1,7 +1,6 @@
 #include "gfx/wayland/wayland_connection.h"
 
 #include <sys/stat.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/wayland/wayland_library.h"
 #include "gfx/wayland/xdg-decoration-unstable-v1-client-protocol.h"
 #include "gfx/wayland/xdg-shell-client-protocol.h"
 

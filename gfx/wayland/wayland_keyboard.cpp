@@ -9,6 +9,7 @@
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
 #include "gfx/wayland/keysym_places.h"
+#include "gfx/wayland/xkbcommon_library.h"
 
 namespace gfx {
 namespace {
@@ -60,6 +61,8 @@ int KeymapKeys::held_scancode(std::uint32_t evdev_key) const {
 }
 
 KeymapKeys::KeymapKeys() {
+    // Without xkbcommon no keymap is ever compiled, and every key types nothing.
+    if (!load_xkbcommon_library()) return;
     // No names from the environment, no include paths: the keymap comes whole from the
     // compositor, and xkbcommon's messages go nowhere.
     context_ = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES |

@@ -35,6 +35,7 @@
 #include "gfx/x11/x11_keyboard.h"
 #include "gfx/x11/x11_picture.h"
 #include "gfx/x11/x11_window.h"
+#include "gfx/x11/xlib_library.h"
 
 namespace gfx {
 namespace {
@@ -407,6 +408,7 @@ std::unique_ptr<Backend> start_x11_backend(ScreenLink& link) {
     if (link.width() <= 0 || link.height() <= 0) return nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') return nullptr;
+    if (!load_xlib_libraries()) return nullptr;
     auto backend = std::make_unique<X11Backend>(link);
     if (!backend->start()) return nullptr;
     return backend;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gfx/backend.h"
+#include "gfx/x11/xlib_library.h"
 
 namespace gfx {
 namespace {

@@ -6,6 +6,7 @@
 #include "gfx/keys/evdev_keys.h"
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/set1_scancodes.h"
+#include "gfx/x11/xlib_library.h"
 
 namespace gfx {
 

@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 
+#include "gfx/x11/xlib_library.h"
+
 namespace gfx {
 namespace {
 

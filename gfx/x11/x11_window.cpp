@@ -9,6 +9,8 @@
 #include <limits>
 #include <string_view>
 
+#include "gfx/x11/xlib_library.h"
+
 namespace gfx {
 namespace {
 

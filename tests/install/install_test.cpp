@@ -1,7 +1,8 @@
 // The build installed as a user would install it, into a fresh prefix whose name has a space
 // (so every path in the desktop entry has to be quoted right): what lands where, the desktop
 // entry a launcher reads, the program started the way the launcher starts it, the library
-// used by a program of someone else's, and the Debian package.
+// used by a program of someone else's (through CMake and through pkg-config), and the Debian
+// package.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST_F(Installed, PutsEachFileWhereItsUsersLookForIt) {
         "lib/cmake/unicorn_gfx/unicorn_gfxConfig.cmake",
         "lib/cmake/unicorn_gfx/unicorn_gfxConfigVersion.cmake",
         "lib/cmake/unicorn_gfx/unicorn_gfxTargets.cmake",
+        "lib/pkgconfig/unicorn-gfx.pc",
     };
     for (const char* file : files) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
@@ -191,13 +193,22 @@ TEST_F(Installed, ProgramStartedAsTheLauncherStartsItShowsTheArtAndEndsOnEscape)
 }
 
 // A program of someone else's, configured the plain way against the installed package only.
+// pkg-config sees no package but an empty folder's: the facility's package must not need the
+// window systems' development files (it once looked them up with pkg-config).
 class InstalledExample : public Installed {
   protected:
     void SetUp() override {
         Installed::SetUp();
         if (HasFatalFailure()) return;
         const fs::path build = temp.path() / "example build";
+        const fs::path no_packages = temp.path() / "no pkg-config packages";
+        fs::create_directory(no_packages);
         const std::vector<std::string> configure = {UNICORN_CMAKE,
+                                                    "-E",
+                                                    "env",
+                                                    "PKG_CONFIG_LIBDIR=" + no_packages.string(),
+                                                    "PKG_CONFIG_PATH=",
+                                                    UNICORN_CMAKE,
                                                     "-S",
                                                     (source_dir / "examples").string(),
                                                     "-B",
@@ -233,12 +244,18 @@ std::string loaded_libraries(const fs::path& program) {
     return r.output;
 }
 
-TEST_F(InstalledExample, NeitherItNorTheInstalledProgramLoadsSdl2) {
+// What no program on the facility links: SDL2, which it does not use, and the window systems'
+// libraries, which it loads when it tries their window.
+const char* const unlinked_libraries[] = {
+    "libSDL2", "libX11.", "libXext.", "libXrandr", "libwayland-client", "libxkbcommon", "libdecor"};
+
+TEST_F(InstalledExample, NeitherItNorTheInstalledProgramLinksSdl2OrAWindowSystemsLibrary) {
     for (const fs::path& program : {example, prefix / "bin/unicorn"}) {
         const std::string libraries = loaded_libraries(program);
-        EXPECT_EQ(libraries.find("libSDL2"), std::string::npos) << program << ":\n" << libraries;
-        EXPECT_NE(libraries.find("libwayland-client"), std::string::npos) << program << ":\n"
-                                                                          << libraries;
+        for (const char* library : unlinked_libraries)
+            EXPECT_EQ(libraries.find(library), std::string::npos)
+                << library << " in " << program << ":\n"
+                << libraries;
     }
 }
 
@@ -300,6 +317,48 @@ TEST_F(InstalledExample, ShowsItsBoxInAWindowAndTheArrowsMoveIt) {
     EXPECT_EQ(*code, 0);
 }
 
+// The same program built with a compiler and pkg-config alone, as the README says, with
+// pkg-config seeing the installed package's file and nothing else. Installed under a prefix
+// without spaces: a shell splits pkg-config's output on them.
+class InstalledForPkgConfig : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp.path().empty());
+        const std::vector<std::string> install = {UNICORN_CMAKE, "--install", build_dir.string(),
+                                                  "--prefix", prefix.string()};
+        CommandResult r = run_command(install);
+        ASSERT_EQ(r.exit_code, 0) << describe(install) << "\n" << r.output;
+        const std::vector<std::string> compile = {
+            "env",
+            "PKG_CONFIG_LIBDIR=" + (prefix / "lib/pkgconfig").string(),
+            "PKG_CONFIG_PATH=",
+            "/bin/sh",
+            "-c",
+            "exec \"$0\" -std=c++20 -o \"$1\" \"$2\" $(pkg-config --cflags --libs unicorn-gfx)",
+            UNICORN_CXX_COMPILER,
+            example.string(),
+            (source_dir / "examples/steer_box.cpp").string()};
+        r = run_command(compile);
+        ASSERT_EQ(r.exit_code, 0) << describe(compile) << "\n" << r.output;
+    }
+
+    TempDir temp{"unicorn-pkg-config"};
+    fs::path prefix = temp.path() / "prefix";
+    fs::path example = temp.path() / "steer_box";
+};
+
+TEST_F(InstalledForPkgConfig, BuildsTheExampleThatRunsWithoutADisplayLinkingNoWindowSystem) {
+    e2e::ProgramProcess program(e2e::ProgramOptions{
+        example, temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
+    ASSERT_TRUE(program.started());
+    const auto code = program.wait_for_exit(5000ms);
+    ASSERT_TRUE(code) << "the example did not end on Escape";
+    EXPECT_EQ(*code, 0) << program.stderr_text();
+    const std::string libraries = loaded_libraries(example);
+    for (const char* library : unlinked_libraries)
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in:\n" << libraries;
+}
+
 // The Debian package, as `cpack -G DEB` makes it from this build.
 class DebianPackage : public ::testing::Test {
   protected:
@@ -356,13 +415,49 @@ TEST_F(DebianPackage, HoldsTheProgramItsArtEntryAndIconsUnderUsr) {
     EXPECT_EQ(contents.find(".a\n"), std::string::npos) << contents;
 }
 
-TEST_F(DebianPackage, DependsOnTheWindowSystemsLibrariesNotSdl2AndNamesItsFields) {
+// The packages a relationship field names ("libc6 (>= 2.34), libgcc-s1 | x" gives libc6,
+// libgcc-s1 and x), without their versions.
+std::vector<std::string> package_names(const std::string& field) {
+    std::vector<std::string> names;
+    std::string name;
+    bool in_name = true;
+    for (const char c : field + ",") {
+        if (c == ',' || c == '|') {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+            in_name = true;
+        } else if (c == ' ' || c == '(' || c == '\n') {
+            in_name = in_name && name.empty();
+        } else if (in_name) {
+            name.push_back(c);
+        }
+    }
+    return names;
+}
+
+// Whether every run of this build's program needs the package: the C library, the C++ runtime
+// and libgcc where the program does not carry them, and a sanitized build's sanitizers.
+bool needed_by_every_run(const std::string& package) {
+    if (package == "libc6" || package == "libstdc++6" || package == "libgcc-s1") return true;
+    return UNICORN_SANITIZED &&
+           (package.rfind("libasan", 0) == 0 || package.rfind("libubsan", 0) == 0);
+}
+
+// The window systems' libraries are needed only where their window is used.
+TEST_F(DebianPackage, DependsOnlyOnWhatEveryRunNeedsAndRecommendsTheWindowSystems) {
     const std::string depends = dpkg_deb({"-f", deb.string(), "Depends"});
-    for (const char* runtime : {"libx11-6", "libwayland-client0", "libxkbcommon0", "libdecor-0-0"})
-        EXPECT_NE(depends.find(runtime), std::string::npos)
-            << runtime << " in Depends: " << depends;
+    const std::vector<std::string> required = package_names(depends);
+    EXPECT_NE(std::find(required.begin(), required.end(), "libc6"), required.end())
+        << "Depends: " << depends;
+    for (const std::string& name : required)
+        EXPECT_TRUE(needed_by_every_run(name)) << name << " in Depends: " << depends;
+    const std::string recommends = dpkg_deb({"-f", deb.string(), "Recommends"});
+    const std::vector<std::string> recommended = package_names(recommends);
+    for (const char* runtime : {"libx11-6", "libxext6", "libxrandr2", "libwayland-client0",
+                                "libxkbcommon0", "libdecor-0-0"})
+        EXPECT_NE(std::find(recommended.begin(), recommended.end(), runtime), recommended.end())
+            << runtime << " in Recommends: " << recommends;
     EXPECT_EQ(depends.find("sdl"), std::string::npos) << "Depends: " << depends;
-    EXPECT_NE(depends.find("libc6"), std::string::npos) << "Depends: " << depends;
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Package"}), "unicorn\n");
     EXPECT_EQ(dpkg_deb({"-f", deb.string(), "Section"}), "games\n");
 }
