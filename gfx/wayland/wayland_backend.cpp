@@ -29,9 +29,9 @@
 #include "gfx/wayland/toplevel.h"
 #include "gfx/wayland/wayland_connection.h"
 #include "gfx/wayland/wayland_keyboard.h"
-#include "gfx/window/buffer_rows.h"
 #include "gfx/wayland/wayland_library.h"
 #include "gfx/wayland/xkbcommon_library.h"
+#include "gfx/window/buffer_rows.h"
 #include "gfx/window/letterbox.h"
 #include "gfx/window/window_title.h"
 
