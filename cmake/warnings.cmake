@@ -1,8 +1,9 @@
-# Strict warnings for our own targets only: PRIVATE, so nothing leaks to consumers.
+# Strict warnings for our own targets only: PRIVATE, so nothing leaks to consumers. The C++-only
+# ones are left out of C sources, where gcc would warn about the flags themselves.
 function(unicorn_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-        -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-        -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+        "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>"
+        -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
         -Werror)
 endfunction()

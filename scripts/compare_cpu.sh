@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Measures what the program costs beside the same animation written the two ordinary ways,
-# bench/plain_xlib_loop (one thread on plain Xlib) and bench/plain_sdl_loop (one SDL2 thread):
-# in turns, under one private Xvfb, each idling at its 18 ms frames, the order of the three
-# flipping every round. For each run: CPU, the time all of the process's threads spent running
+# Measures what the program costs beside the same animation written the ordinary ways,
+# bench/plain_xlib_loop_c (plain C on Xlib alone, none of our libraries), bench/plain_xlib_loop
+# (one thread on plain Xlib) and bench/plain_sdl_loop (one SDL2 thread): in turns, under one
+# private Xvfb, each idling at its 18 ms frames, the order of the four flipping every round. For each run: CPU, the time all of the process's threads spent running
 # (schedstat) over `seconds` after a second to settle, as % of a core; then its memory at the
 # end of that time, resident (VmRSS) and proportional (Pss, shared pages divided among the
 # processes that map them, from smaps_rollup). Each run ends with Escape. Prints every run,
-# each program's medians and spread, and ours / plain_xlib_loop and ours / plain_sdl_loop for
-# each measure: the ratio of the medians and the spread of the ratios round by round.
+# each program's medians and spread, and ours / each plain loop for each measure: the ratio of
+# the medians and the spread of the ratios round by round.
 #   bash scripts/compare_cpu.sh [seconds] [rounds] [build folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
 rounds="${2:-3}"
 build="$(realpath "${3:-$root/build/release}")"
-programs=("$build/app/unicorn" "$build/bench/plain_xlib_loop" "$build/bench/plain_sdl_loop")
+programs=("$build/app/unicorn" "$build/bench/plain_xlib_loop_c" "$build/bench/plain_xlib_loop"
+          "$build/bench/plain_sdl_loop")
 bash "$root/scripts/deps.sh" xvfb xdotool
 for exe in "${programs[@]}"; do [ -x "$exe" ] || { echo "build $exe first"; exit 1; }; done
 
@@ -70,10 +71,13 @@ ours="${names[0]}"
 
 for round in $(seq "$rounds"); do
     order=("${programs[@]}")
-    if [ $((round % 2)) -eq 0 ]; then order=("${programs[2]}" "${programs[1]}" "${programs[0]}"); fi
+    if [ $((round % 2)) -eq 0 ]; then
+        order=()
+        for ((k = ${#programs[@]} - 1; k >= 0; k--)); do order+=("${programs[k]}"); done
+    fi
     for exe in "${order[@]}"; do
         measure "$round" "$exe"
-        tail -n1 "$runs" | awk '{ printf "round %d: %-16s CPU %7.3f %% of a core  VmRSS %6d kB  Pss %6d kB\n", $1, $2, $3, $4, $5 }'
+        tail -n1 "$runs" | awk '{ printf "round %d: %-17s CPU %7.3f %% of a core  VmRSS %6d kB  Pss %6d kB\n", $1, $2, $3, $4, $5 }'
     done
 done
 
@@ -83,7 +87,7 @@ report() {
     local col="$1" title="$2" format="$3" name medians
     echo "$title over $rounds rounds:"
     for name in "${names[@]}"; do
-        printf '  %-16s %s\n' "$name" "$(column "$col" "$name" | spread "$format")"
+        printf '  %-17s %s\n' "$name" "$(column "$col" "$name" | spread "$format")"
     done
     for name in "${names[@]:1}"; do
         medians=$(paste <(column "$col" "$ours" | spread %.6f | awk '{ print $2 }') \

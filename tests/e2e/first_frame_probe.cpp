@@ -137,12 +137,12 @@ std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& ar
 void print(const Subject& subject, const Turns& turns) {
     const e2e::Spread s = e2e::summarise(e2e::present(turns));
     if (s.count == 0) {
-        std::printf("  %-16s no whole frame seen (%d missed)\n", subject.title.c_str(),
+        std::printf("  %-17s no whole frame seen (%d missed)\n", subject.title.c_str(),
                     subject.missed);
         return;
     }
     std::printf(
-        "  %-16s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu starts)\n",
+        "  %-17s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu starts)\n",
         subject.title.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count);
 }
 

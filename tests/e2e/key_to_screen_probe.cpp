@@ -166,10 +166,10 @@ std::vector<double> time_one_run(x11_test::X11Session& x, const e2e::Art& art,
 void print(const std::string& title, const std::vector<double>& times, const char* unit) {
     const e2e::Spread s = e2e::summarise(times);
     if (s.count == 0) {
-        std::printf("  %-16s no press seen on screen\n", title.c_str());
+        std::printf("  %-17s no press seen on screen\n", title.c_str());
         return;
     }
-    std::printf("  %-16s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu %s)\n",
+    std::printf("  %-17s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu %s)\n",
                 title.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count, unit);
 }
 
