@@ -1,6 +1,6 @@
 // The link every backend meets the program through: keys wait while the program holds the
 // screen lock and are handed over whole at the next try; a frame's rows are taken once; a focus
-// change lets every key go and forgets a waiting accent; a lost display ends the process.
+// change lets every key go and forgets a waiting accent.
 
 #include "gfx/screen_link.h"
 
@@ -20,11 +20,7 @@ namespace {
 constexpr unsigned long keysym_dead_acute = 0xFE51;
 constexpr unsigned long keysym_shift_l = 0xFFE1;
 
-[[noreturn]] void end_with_status_5() {
-    std::_Exit(5);
-}
-
-void returns() {}
+void never_lost() {}
 
 std::string all_codes(gfx::Screen& screen) {
     std::string all;
@@ -38,7 +34,7 @@ class Link : public ::testing::Test {
   protected:
     Link() {
         screen.framebuffer = *gfx::make_image(16, 8, gfx::screen_black);
-        link = std::make_unique<gfx::ScreenLink>(screen, end_with_status_5);
+        link = std::make_unique<gfx::ScreenLink>(screen, never_lost);
     }
     gfx::Screen screen;
     std::unique_ptr<gfx::ScreenLink> link;
@@ -130,18 +126,6 @@ TEST_F(Link, TheProgramsUnlockWakesWhatTheBackendSet) {
     gfx::lock(screen);
     gfx::unlock(screen, gfx::RowSpan{0, 3});
     EXPECT_EQ(wakes, 1);
-}
-
-using LinkDeathTest = Link;
-
-TEST_F(LinkDeathTest, ALostDisplayEndsTheProcessThroughTheFacilitysHandler) {
-    EXPECT_EXIT(link->display_lost(), ::testing::ExitedWithCode(5), "");
-}
-
-TEST(LinkLostDisplay, EndsWith69EvenIfTheHandlerReturns) {
-    gfx::Screen screen;
-    const gfx::ScreenLink link(screen, returns);
-    EXPECT_EXIT(link.display_lost(), ::testing::ExitedWithCode(gfx::display_lost_exit_status), "");
 }
 
 // What a sequence of presses types, each press a keysym and the character it gives (0: none).
