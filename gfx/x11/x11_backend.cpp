@@ -329,9 +329,7 @@ class X11Backend final : public Backend {
 
     // Copies framebuffer rows into the picture (under the screen lock). Returns them.
     RowSpan copy_rows(const Image& framebuffer, RowSpan rows) {
-        if (rows.empty()) return RowSpan{};
-        const RowSpan to_write = picture_.begin_frame(rows);
-        for (int y = to_write.first_row; y <= to_write.last_row; ++y) {
+        for (int y = rows.first_row; y <= rows.last_row; ++y) {
             picture_.write(
                 y,
                 framebuffer.pixels.data() +

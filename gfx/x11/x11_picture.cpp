@@ -1,7 +1,5 @@
 #include "gfx/x11/x11_picture.h"
 
-#include "gfx/window/buffer_rows.h"
-
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -122,18 +120,13 @@ bool X11Picture::create(Display* display, Visual* visual, int depth, int width, 
 void X11Picture::use_shared_memory(Display* display) {
     if (plain_image_ == nullptr || shared()) return;
     if (!connected_locally(display) || !XShmQueryExtension(display)) return;
-    for (Segment& segment : segments_) {
-        if (!attach(display, visual_, *plain_image_, segment.image, segment.info)) {
-            for (Segment& made : segments_)
-                release(display, made);
-            return;
-        }
+    if (!attach(display, visual_, *plain_image_, segment_.image, segment_.info)) {
+        release(display, segment_);
+        return;
     }
     const auto bytes = image_bytes(plain_image_);
-    for (Segment& segment : segments_)
-        std::memcpy(segment.image->data, plain_image_->data, *bytes);
+    std::memcpy(segment_.image->data, plain_image_->data, *bytes);
     completion_event_ = XShmGetEventBase(display) + ShmCompletion;
-    current_ = 0;
     XDestroyImage(plain_image_);
     plain_image_ = nullptr;
 }
@@ -149,38 +142,26 @@ void X11Picture::release(Display* display, Segment& segment) {
 }
 
 void X11Picture::destroy(Display* display) {
-    for (Segment& segment : segments_)
-        release(display, segment);
+    release(display, segment_);
     if (plain_image_ != nullptr) XDestroyImage(plain_image_);  // frees its pixels too
     plain_image_ = nullptr;
-    report_asked_ = 0;
 }
 
 bool X11Picture::busy() const {
     if (!shared()) return false;
-    return segments_[0].last_put != 0 && segments_[1].last_put != 0;
+    return segment_.last_put != 0;
 }
 
 bool X11Picture::note_completion(const XEvent& event) {
     if (!shared() || event.type != completion_event_) return false;
     // The server handles requests in order: every put up to this one is done.
     const unsigned long done = event.xany.serial;
-    for (Segment& segment : segments_)
-        if (segment.last_put != 0 && segment.last_put <= done) segment.last_put = 0;
-    if (report_asked_ != 0 && report_asked_ <= done) report_asked_ = 0;
+    if (segment_.last_put != 0 && segment_.last_put <= done) segment_.last_put = 0;
     return true;
 }
 
-RowSpan X11Picture::begin_frame(RowSpan rows) {
-    if (!shared() || rows.empty()) return rows;
-    // The other segment, if the server is done with it; else this one.
-    const std::size_t next = segments_[1 - current_].last_put == 0 ? 1 - current_ : current_;
-    current_ = next;
-    return rows_to_copy(missed_, next, rows);
-}
-
 XImage* X11Picture::current_image() const {
-    return shared() ? segments_[current_].image : plain_image_;
+    return shared() ? segment_.image : plain_image_;
 }
 
 void X11Picture::write(int y, const Pixel* source, int count) {
@@ -201,16 +182,9 @@ void X11Picture::put(Display* display, Drawable window, GC gc, int x, int y, int
             XPutImage(display, window, gc, plain_image_, x, y, window_x, window_y, w, h);
         return;
     }
-    Segment& segment = segments_[current_];
-    const Segment& other = segments_[1 - current_];
     const unsigned long serial = NextRequest(display);
-    // A report is needed when nothing awaited will cover the other segment's last put, which
-    // would then stay unwritable; the next put that asks covers this one too.
-    const bool ask = other.last_put != 0 && report_asked_ == 0;
-    XShmPutImage(display, window, gc, segment.image, x, y, window_x, window_y, w, h,
-                 ask ? True : False);
-    segment.last_put = serial;
-    if (ask) report_asked_ = serial;
+    XShmPutImage(display, window, gc, segment_.image, x, y, window_x, window_y, w, h, True);
+    segment_.last_put = serial;
 }
 
 }  // namespace gfx

@@ -5,10 +5,10 @@
 // up: the quickest first frame), then from shared memory (XShmPutImage: the server reads the
 // pixels in place instead of through the socket) when the server is local and offers MIT-SHM.
 //
-// The server may read a segment until a put is reported complete, and a segment is not written
-// before then. Two segments take frames in turn, and only a put made while the other segment
-// still waits for its report asks for one (a report covers every put before it): one report,
-// and so one wake of the window's thread, every other frame instead of every frame.
+// The server may read the segment until a put is reported complete, and it is not written
+// before then: every put asks for its report. One segment suffices: the server is done with a
+// frame well within the program's 18 ms, and a frame completed sooner keeps its rows marked
+// until then, so nobody waits; a second segment would only double the memory.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -34,16 +34,13 @@ class X11Picture {
     void use_shared_memory(Display* display);
     void destroy(Display* display);
 
-    bool shared() const { return segments_[0].image != nullptr; }
+    bool shared() const { return segment_.image != nullptr; }
     // Whether no part of the picture can take a new frame until the server reports a put done.
     bool busy() const;
     // Notes a completion the server reports; true when `event` is one.
     bool note_completion(const XEvent& event);
 
-    // Starts a new frame whose changed rows are `rows`: returns the rows to write (those, and
-    // any the part now written missed while the other took frames). Not while busy.
-    RowSpan begin_frame(RowSpan rows);
-    // Converts `count` framebuffer pixels into row `y` of the frame begun.
+    // Converts `count` framebuffer pixels into row `y` of the picture. Not while busy.
     void write(int y, const Pixel* source, int count);
     // Shows the part (x, y, width, height) of the last frame at (window_x, window_y).
     void put(Display* display, Drawable window, GC gc, int x, int y, int width, int height,
@@ -61,10 +58,7 @@ class X11Picture {
 
     Visual* visual_ = nullptr;
     XImage* plain_image_ = nullptr;
-    std::array<Segment, 2> segments_{};
-    std::array<RowSpan, 2> missed_{};  // each segment's rows changed since it was last written
-    std::size_t current_ = 0;          // the segment holding the last frame
-    unsigned long report_asked_ = 0;   // serial of a put whose report is awaited; 0: none
+    Segment segment_;
     int completion_event_ = -1;
     PixelConverter converter_;
 };
