@@ -5,10 +5,12 @@
 namespace gfx {
 namespace {
 
-// At a device pixel ratio of r, a CSS pixel is r device pixels. The canvas is shown at a whole
-// number of device pixels a pixel (r rounded, at least 1): 1:1 at a ratio of 1, 2 x 2 at 2, and
-// never a fraction that would smear pixels across device pixels. `pixelated` keeps the
-// browser from smoothing the enlargement. The page's zoom changes the ratio and fires resize.
+// At a device pixel ratio of r, a CSS pixel is r device pixels. The canvas takes its size in
+// CSS pixels, as every page's content does (240 x 160 at any zoom, as a desktop's window takes
+// the desktop's units), rounded to whole device pixels so that no edge is smeared; `pixelated`
+// fills them by nearest neighbour, never blending: each pixel an exact 2 x 2 block at 2, 1 or 2
+// device pixels wide at 1.5. The canvas keeps following the ratio after the program ends, as it
+// keeps the last frame.
 EM_JS(int, open_page_canvas, (int width, int height), {
     var canvas = Module['canvas'];
     if (!canvas || !canvas.getContext) return 0;
@@ -19,15 +21,33 @@ EM_JS(int, open_page_canvas, (int width, int height), {
     canvas.style.imageRendering = 'pixelated';
     var fit = function() {
         var ratio = window.devicePixelRatio || 1;
-        var scale = Math.max(1, Math.round(ratio));
-        canvas.style.width = (width * scale / ratio) + 'px';
-        canvas.style.height = (height * scale / ratio) + 'px';
+        canvas.style.width = (Math.max(1, Math.round(width * ratio)) / ratio) + 'px';
+        canvas.style.height = (Math.max(1, Math.round(height * ratio)) / ratio) + 'px';
     };
     fit();
-    window.addEventListener('resize', fit);
+    // For the page's life, fitting whichever screen was opened last: at each resize (a zoom
+    // changes the viewport) and each change of the ratio alone (a move to another display),
+    // which a media query on the current ratio reports.
+    if (!Module['canvasFit']) {
+        var refit = function() {
+            Module['canvasFit']();
+        };
+        var watch_ratio = function() {
+            var query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+            query.addEventListener('change',
+                                   function() {
+                                       refit();
+                                       watch_ratio();
+                                   },
+                                   {once : true});
+        };
+        window.addEventListener('resize', refit);
+        watch_ratio();
+    }
+    Module['canvasFit'] = fit;
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
-    Module['screenCanvas'] = {context : context, fit : fit};
+    Module['screenCanvas'] = {context : context};
     return 1;
 });
 
@@ -39,12 +59,7 @@ EM_JS(void, show_page_canvas_rows, (const void* rgba, int width, int first_row, 
     screen.context.putImageData(new ImageData(bytes, width, row_count), 0, first_row);
 });
 
-EM_JS(void, close_page_canvas, (), {
-    var screen = Module['screenCanvas'];
-    if (!screen) return;
-    window.removeEventListener('resize', screen.fit);
-    Module['screenCanvas'] = null;
-});
+EM_JS(void, close_page_canvas, (), { Module['screenCanvas'] = null; });
 
 }  // namespace
 

@@ -203,6 +203,66 @@ def pixel_ratio(case):
     case.check_console()
 
 
+def set_ratio(case, ratio, width=480):
+    """The device pixel ratio changed under the page. A page hears of it when its viewport
+    changes too, as at a browser's zoom: a new `width` in CSS pixels."""
+    case.page.call('Emulation.setDeviceMetricsOverride', width=width, height=360,
+                   deviceScaleFactor=ratio, mobile=False)
+    case.page.wait_for('Math.abs(devicePixelRatio - %r) < 1e-6' % ratio)
+
+
+def shown_size(case, ratio):
+    """The canvas as shown, in device pixels: 240 x 160 CSS pixels in whole device pixels."""
+    expected = (round(WIDTH * ratio), round(HEIGHT * ratio))
+    deadline = time.monotonic() + 5
+    while True:
+        size = case.page.evaluate(
+            '(() => { const r = document.getElementById("screen").getBoundingClientRect();'
+            ' return [r.width * devicePixelRatio, r.height * devicePixelRatio]; })()')
+        # Layout keeps CSS sizes in 64ths of a pixel: a tenth of a device pixel off is whole.
+        fits = all(abs(v - e) < 0.1 for v, e in zip(size, expected))
+        if fits or time.monotonic() > deadline:
+            break
+        time.sleep(0.02)
+    assert fits, \
+        'at a ratio of %g the canvas is %s device pixels, not %s' % (ratio, size, expected)
+    return expected
+
+
+def check_nearest_neighbour(case, ratio):
+    """Every device pixel is the canvas pixel it falls in, exactly: never a blend."""
+    width, height = shown_size(case, ratio)
+    canvas = case.page.canvas_rgba()
+    shot_width, shot_height, shown = screenshot_of_canvas(case)
+    assert (shot_width, shot_height) == (width, height), \
+        'shown at %dx%d at a ratio of %g' % (shot_width, shot_height, ratio)
+    for y in range(height):
+        for x in range(width):
+            # Device pixel x lies in canvas pixel floor(x / scale), scale = width / 240.
+            cx, cy = x * WIDTH // width, y * HEIGHT // height
+            i, j = (y * width + x) * 4, (cy * WIDTH + cx) * 4
+            assert shown[i:i + 3] == canvas[j:j + 3], \
+                'at a ratio of %g device pixel (%d, %d) is #%s, canvas pixel (%d, %d) #%s' % (
+                    ratio, x, y, shown[i:i + 3].hex(), cx, cy, canvas[j:j + 3].hex())
+
+
+def pixel_ratios(start, while_running, after_end):
+    """240 x 160 CSS pixels at every ratio, sharp: at the start, after a change while the
+    program runs, and after a change once it has ended, which the last frame follows."""
+    def run(case):
+        assert abs(case.page.evaluate('devicePixelRatio') - start) < 1e-6
+        shown_size(case, start)
+        set_ratio(case, while_running)
+        shown_size(case, while_running)
+        case.end()
+        check_nearest_neighbour(case, while_running)
+        # 484: the canvas, centred, still starts on a whole device pixel at every ratio here.
+        set_ratio(case, after_end, width=484)
+        check_nearest_neighbour(case, after_end)
+        case.check_console()
+    return run
+
+
 def missing_pictures(case):
     """Without background.bmp the screen is magenta; without unicorn2.bmp the sprite shows only
     in frame 1's runs."""
@@ -240,6 +300,10 @@ CASES = {
     'blur': (blur, {}),
     'escape': (escape, {}),
     'pixel_ratio': (pixel_ratio, {'device_scale_factor': 2}),
+    'pixel_ratios_1_then_1.5_then_3': (pixel_ratios(1, 1.5, 3), {'device_scale_factor': 1}),
+    'pixel_ratios_1.5_then_2_then_1': (pixel_ratios(1.5, 2, 1), {'device_scale_factor': 1.5}),
+    'pixel_ratios_2_then_1.5_then_1': (pixel_ratios(2, 1.5, 1), {'device_scale_factor': 2}),
+    'pixel_ratios_3_then_1_then_2': (pixel_ratios(3, 1, 2), {'device_scale_factor': 3}),
     'missing_pictures': (missing_pictures, {'missing': ('background', 'sprite2')}),
     'missing_wasm': (missing_wasm, {'page_files': ('unicorn.html',)}),
 }
