@@ -11,6 +11,7 @@
 #include "gfx/screen.h"
 #include "tests/support/case_name.h"
 #include "tests/support/chosen_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -177,7 +178,10 @@ TEST_P(ScreenModes, OpenWhatCanBeShownAndLeaveNoScreenOtherwise) {
     const auto image = gfx::create_image(8, 8);
     EXPECT_EQ(image != nullptr, c.opens);
     gfx::Image target = *gfx::make_image(1, 1);
-    EXPECT_EQ(gfx::load_bitmap("does-not-exist.bmp", &target),
+    // A name in a folder of the test's own, so that no file of the machine's can answer it.
+    const test_support::TempDir empty("screen_modes");
+    ASSERT_FALSE(empty.path().empty());
+    EXPECT_EQ(gfx::load_bitmap((empty.path() / "does-not-exist.bmp").string().c_str(), &target),
               c.opens ? gfx::LoadResult::cannot_open : gfx::LoadResult::no_screen);
     const gfx::Image shown = gfx::memory::shown_picture();
     if (c.opens) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -310,6 +311,9 @@ TEST_P(GermanLayout, TypesLatin1ThroughTheLayout) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
     if (!x11_test::installed("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    // The layout's data is the system's (Debian's xkb-data), not ours, and a system may lack it.
+    if (!std::filesystem::exists("/usr/share/X11/xkb/symbols/de"))
+        GTEST_SKIP() << "this system's xkb data has no \"de\" layout";
     ASSERT_TRUE(x.set_keyboard_layout("de"));
     OpenScreen screen(x);
     ASSERT_TRUE(screen.window()) << "no window";
