@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/gfx/probe_process.h"
+#include "tests/support/case_name.h"
 #include "tests/support/weston_session.h"
 #include "tests/support/x11_session.h"
 
@@ -139,28 +140,18 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
 }
 
 // A compositor with no seat still shows the window; with no keyboard there, the probe takes its
-// keys from its terminal, which it leaves as it found it.
-TEST(ProbeOnSeatlessWeston, OpensTheWindowAndTakesEscapeFromItsTerminal) {
-    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
-    if (!x11_test::installed("weston")) GTEST_SKIP() << weston.error();
-    ASSERT_TRUE(weston.ok()) << weston.error();
-    probe::Options options{probe::Input::terminal, {}, {}};
-    for (const auto& [name, value] : weston.client_env())
-        options.set_env.emplace_back(name, value);
-    probe::ProbeProcess p(options);
-    const termios before = p.terminal_modes();
-    ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
-    p.type("\x1b");
-    EXPECT_TRUE(p.wait_for("bye", patience)) << p.lines_text();
-    const auto exit = p.wait_exit(patience);
-    ASSERT_TRUE(exit);
-    ASSERT_TRUE(exit->exited) << "killed by signal " << exit->signal;
-    EXPECT_EQ(exit->status, 0);
-    EXPECT_TRUE(probe::same_modes(before, p.terminal_modes()));
-    EXPECT_EQ(p.output(), "");
-}
+// keys from its terminal, which it leaves as it found it however the run ends: by Escape typed
+// there, or by the compositor going away (status 69).
+struct SeatlessEnd {
+    const char* name;
+    bool compositor_ends;  // else Escape is typed into the terminal
+    int status;
+};
 
-TEST(ProbeOnSeatlessWeston, LosingTheCompositorEndsWith69AndGivesTheTerminalBack) {
+class ProbeOnSeatlessWeston : public ::testing::TestWithParam<SeatlessEnd> {};
+
+TEST_P(ProbeOnSeatlessWeston, OpensTheWindowTakesKeysFromItsTerminalAndGivesItBack) {
+    const SeatlessEnd c = GetParam();
     x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "");
     if (!x11_test::installed("weston")) GTEST_SKIP() << weston.error();
     ASSERT_TRUE(weston.ok()) << weston.error();
@@ -172,13 +163,23 @@ TEST(ProbeOnSeatlessWeston, LosingTheCompositorEndsWith69AndGivesTheTerminalBack
     ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
     // The window is up and the keys come from the terminal, in the program's modes.
     ASSERT_FALSE(probe::same_modes(before, p.terminal_modes()));
-    weston.end();
+    if (c.compositor_ends) {
+        weston.end();
+    } else {
+        p.type("\x1b");
+        EXPECT_TRUE(p.wait_for("bye", patience)) << p.lines_text();
+    }
     const auto exit = p.wait_exit(patience);
     ASSERT_TRUE(exit);
     ASSERT_TRUE(exit->exited) << "killed by signal " << exit->signal;
-    EXPECT_EQ(exit->status, 69);
+    EXPECT_EQ(exit->status, c.status);
     EXPECT_TRUE(probe::same_modes(before, p.terminal_modes()));
     EXPECT_EQ(p.output(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProbeOnSeatlessWeston,
+                         ::testing::Values(SeatlessEnd{"escape_from_the_terminal", false, 0},
+                                           SeatlessEnd{"the_compositor_ends", true, 69}),
+                         case_test::case_name);
 
 }  // namespace
