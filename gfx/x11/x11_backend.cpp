@@ -170,8 +170,7 @@ class X11Backend final : public Backend {
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display_, True, &supported);
         // Loads the keyboard's layout now rather than at the first key press.
-        num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
-        if (num_lock_mask_ == 0) num_lock_mask_ = Mod2Mask;
+        XkbKeysymToModifiers(display_, XK_Num_Lock);
         centring_deadline_ms_ = now_ms() + centring_patience_ms;
         centre_frame();
         XFlush(display_);
@@ -219,7 +218,7 @@ class X11Backend final : public Backend {
         switch (event.type) {
             case KeyPress:
                 link_.key_down(set1_from_x_keycode(event.xkey.keycode));
-                link_.typed_key(typed_key(event.xkey, num_lock_mask_));
+                link_.typed_key(typed_key(event.xkey));
                 break;
             case KeyRelease:
                 link_.key_up(set1_from_x_keycode(event.xkey.keycode));
@@ -393,7 +392,6 @@ class X11Backend final : public Backend {
     bool requests_waiting_ = false;  // requests made since the last flush
     bool focus_asked_ = false;
     Time made_at_ = CurrentTime;  // the server's time when the window was made, once known
-    unsigned int num_lock_mask_ = Mod2Mask;
     bool centred_ = false;
     long centring_deadline_ms_ = 0;
     // Last, so that the thread has stopped before any member it uses goes.
