@@ -217,19 +217,25 @@ class X11Backend final : public Backend {
         if (picture_.note_completion(event)) return;
         switch (event.type) {
             case KeyPress:
-                link_.key_down(set1_from_x_keycode(event.xkey.keycode));
+                // Keys reach the window without the focus while the focus is the root and the
+                // pointer is over it (a bare server): they type, so that Escape still ends the
+                // program, but hold nothing, as in any window that is not the active one.
+                if (focused_) link_.key_down(set1_from_x_keycode(event.xkey.keycode));
                 link_.typed_key(typed_key(event.xkey));
                 break;
             case KeyRelease:
                 link_.key_up(set1_from_x_keycode(event.xkey.keycode));
                 break;
             case FocusIn:
-            case FocusOut:
+            case FocusOut: {
                 // Every key reads released at a change of focus; the keys down when the focus
-                // comes back arrive in the KeymapNotify that follows FocusIn.
-                link_.release_all_keys();
-                focused_ = event.type == FocusIn;
+                // comes back arrive in the KeymapNotify that follows FocusIn. A FocusOut that
+                // leaves the focus with a descendant of ours changes nothing.
+                const bool focused = holds_focus_after(event.xfocus, focused_);
+                if (event.type == FocusIn || !focused) link_.release_all_keys();
+                focused_ = focused;
                 break;
+            }
             case KeymapNotify:
                 if (focused_) {
                     std::array<bool, scancode_count> held{};

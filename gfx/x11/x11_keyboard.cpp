@@ -59,6 +59,23 @@ TypedKey typed_key(XKeyEvent& event) {
     return key;
 }
 
+bool holds_focus_after(const XFocusChangeEvent& event, bool held_before) {
+    if (event.type == FocusIn) {
+        switch (event.detail) {
+            case NotifyAncestor:          // from the root (or another ancestor) to the window
+            case NotifyInferior:          // back from a descendant
+            case NotifyNonlinear:         // from another window
+            case NotifyVirtual:           // to a descendant, from an ancestor
+            case NotifyNonlinearVirtual:  // to a descendant, from another window
+                return true;
+            default:  // NotifyPointer: the focus is the root's, the pointer merely over us
+                return false;
+        }
+    }
+    if (event.type == FocusOut && event.detail == NotifyInferior) return held_before;
+    return false;
+}
+
 void hold_keys_in_keymap(const XKeymapEvent& keymap, std::array<bool, scancode_count>& held) {
     for (unsigned int keycode = 8; keycode < 256; ++keycode) {
         const auto byte = static_cast<unsigned char>(keymap.key_vector[keycode / 8]);

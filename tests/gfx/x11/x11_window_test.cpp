@@ -377,4 +377,60 @@ TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
 }
 
+// A bare server whose focus is the root window, or PointerRoot: keys reach the window under the
+// pointer, but the window is not the focus, so it is not the active window and keys hold
+// nothing there; they still type, so that Escape still ends the program.
+struct RootFocusCase {
+    const char* name;
+    x11_test::X11Session::RootFocus how;
+};
+
+void PrintTo(const RootFocusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RootFocus : public ::testing::TestWithParam<RootFocusCase> {};
+
+TEST_P(RootFocus, KeysReachingTheWindowOnlyThroughThePointerHoldNothing) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    const auto geometry = x.geometry(window);
+    ASSERT_TRUE(geometry);
+    ASSERT_TRUE(x.move_pointer(geometry->x + 120, geometry->y + 80));
+    ASSERT_TRUE(x.focus_window(window));
+    constexpr int left = 75, up = 72;
+    ASSERT_TRUE(x.key_down("Left"));
+    ASSERT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.focus_root(GetParam().how));
+    // A key pressed now reaches the window, through the pointer: its code is queued, and with
+    // it whatever it and the focus change held.
+    ASSERT_TRUE(x.key_down("Up"));
+    std::vector<std::string> codes;
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
+                codes.push_back(k);
+            return std::find(codes.begin(), codes.end(), "\xFFH") != codes.end();
+        },
+        patience))
+        << "the key never reached the window";
+    EXPECT_EQ(gfx::is_key_down(up), 0) << "held in a window that is not the focus";
+    EXPECT_EQ(gfx::is_key_down(left), 0) << "held through a focus that is the root's";
+    ASSERT_TRUE(x.key_up("Up"));
+    // The window's own focus again: the arrow still down holds again.
+    ASSERT_TRUE(x.focus_window(window));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.key_up("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RootFocus,
+    ::testing::Values(RootFocusCase{"RootWindow", x11_test::X11Session::RootFocus::root_window},
+                      RootFocusCase{"PointerRoot", x11_test::X11Session::RootFocus::pointer_root}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 }  // namespace
