@@ -300,6 +300,11 @@ class X11Backend final : public Backend {
         if (centred_ || now_ms() > centring_deadline_ms_) return;
         const auto extents = frame_extents(display_, window_, atoms_);
         if (!extents) return;
+        // Any client may set the property: a frame that does not fit the monitor is no window
+        // manager's, and is ignored as if none had been reported.
+        if (!frame_fits(monitor_.width, width_, extents->left, extents->right) ||
+            !frame_fits(monitor_.height, height_, extents->top, extents->bottom))
+            return;
         centred_ = true;
         const int x = centred_client_origin(monitor_.x, monitor_.width, width_, extents->left,
                                             extents->right);

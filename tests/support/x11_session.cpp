@@ -522,6 +522,17 @@ std::optional<std::array<long, 4>> X11Session::frame_extents(WindowId window) {
     return result;
 }
 
+bool X11Session::set_frame_extents(WindowId window, const std::array<long, 4>& extents) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const Atom atom = XInternAtom(s.display, "_NET_FRAME_EXTENTS", False);
+    // Format 32 is handed to Xlib as longs, whatever their size.
+    XChangeProperty(s.display, window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents.data()), 4);
+    XSync(s.display, False);
+    return true;
+}
+
 WindowGeometry X11Session::screen_size() {
     State& s = *state_;
     if (s.display == nullptr) return {};

@@ -154,6 +154,8 @@ class X11Session {
     // The window's frame as its window manager reports it (_NET_FRAME_EXTENTS: left, right,
     // top, bottom), or nullopt while none is reported.
     std::optional<std::array<long, 4>> frame_extents(WindowId window);
+    // Sets _NET_FRAME_EXTENTS (left, right, top, bottom) on `window`, as any client may.
+    bool set_frame_extents(WindowId window, const std::array<long, 4>& extents);
 
     // The screen's size in pixels.
     WindowGeometry screen_size();

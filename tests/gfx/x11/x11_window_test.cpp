@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -94,6 +95,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"LEFT", 0, 168, 800, 600, true}, {"RIGHT", 800, 0, 1248, 768, false}},
                     (800 - 240) / 2,
                     168 + (600 - 160) / 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Frame extents any client can set on the window with no window manager running. Absurd ones
+// are ignored; a frame that fits, set after them, is then the first the window sees, and moves
+// it so that the frame is centred: (640 - (4 + 240 + 4)) / 2 = 196 from the left edge, (480 - (20 +
+// 160 + 4)) / 2 = 148 from the top, with no window manager to put the frame's corner there for us.
+struct AbsurdFrameCase {
+    const char* name;
+    std::array<long, 4> extents;  // left, right, top, bottom
+};
+
+void PrintTo(const AbsurdFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AbsurdFrame : public ::testing::TestWithParam<AbsurdFrameCase> {};
+
+TEST_P(AbsurdFrame, IsIgnoredAndAFrameThatFitsAfterItIsCentred) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_FALSE(x.window_manager_running());
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    ASSERT_TRUE(x.focus_window(window));
+    ASSERT_TRUE(x.set_frame_extents(window, GetParam().extents));
+    // A key after it: once its code is read, the window has seen the absurd frame.
+    ASSERT_TRUE(x.tap_key("F1", 10ms));
+    ASSERT_TRUE(eventually([] { return gfx::read_key() == "\xFF;"; }, patience));
+    ASSERT_TRUE(x.set_frame_extents(window, {4, 4, 20, 4}));
+    std::optional<x11_test::WindowGeometry> geometry;
+    EXPECT_TRUE(eventually(
+        [&] {
+            geometry = x.geometry(window);
+            return geometry && geometry->x == 196 && geometry->y == 148;
+        },
+        patience))
+        << "the window is at (" << (geometry ? geometry->x : -1) << ", "
+        << (geometry ? geometry->y : -1) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AbsurdFrame,
+    ::testing::Values(AbsurdFrameCase{"NegativeSides", {-15728, -15728, 0, 0}},
+                      AbsurdFrameCase{"WiderThanTheMonitor", {300, 300, 20, 4}},
+                      AbsurdFrameCase{"TallerThanTheMonitor", {4, 4, 400, 4}},
+                      AbsurdFrameCase{"NegativeTop", {4, 4, -100, 4}},
+                      AbsurdFrameCase{"AllBits", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Pictures ----
