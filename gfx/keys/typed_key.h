@@ -1,9 +1,12 @@
 #pragma once
 
 // What a key press types into the key queue, decided once for every window system that hands
-// over keysyms (X11, Wayland): the key's own code (Escape, the arrows, Ctrl+letter), else the
-// Latin-1 character the layout gives it, with a dead accent before it composed where Latin-1
-// has the result. Keys are named by their keysyms (X11's, which xkbcommon shares).
+// over keysyms (X11, Wayland): the code of the key its keysym names (Escape, the arrows,
+// Ctrl+letter), else the Latin-1 character the layout gives it, with a dead accent before it
+// composed where Latin-1 has the result. Keys are named by their keysyms (X11's, which
+// xkbcommon shares): the queue holds what a key types under the keymap and its options now,
+// whichever key it is (caps:swapescape's Caps Lock types Escape), while held keys stay the
+// keys' places.
 
 #include "gfx/keys/key_codes.h"
 #include "gfx/keys/key_queue.h"
@@ -11,7 +14,10 @@
 namespace gfx {
 
 struct TypedKey {
-    PressedKey press;          // the key's place and modifiers, for its own code
+    // Ctrl and Alt, and the character the key types unshifted (for Ctrl+letter). Which key it
+    // counts as, and NumLock's say on the keypad, come from the keysym (DeadKeys::type sets
+    // them): its usage and num_lock are not read.
+    PressedKey press;
     unsigned long keysym = 0;  // what the layout makes of it now (shift level, group)
     char32_t character = 0;    // the character it types, or 0 for none
     bool modifier = false;     // Shift, Ctrl and the like: they type nothing

@@ -6,9 +6,8 @@
 #include <cstdarg>
 
 #include "gfx/keys/evdev_keys.h"
-#include "gfx/keys/key_codes.h"
+#include "gfx/keys/keysym_places.h"
 #include "gfx/keys/set1_scancodes.h"
-#include "gfx/wayland/keysym_places.h"
 #include "gfx/wayland/xkbcommon_library.h"
 
 namespace gfx {
@@ -37,15 +36,15 @@ xkb_keysym_t first_keysym(xkb_keymap* keymap, xkb_keycode_t keycode) {
     return syms[0];
 }
 
-// Whether the keymap numbers its keys as the kernel does: Escape, and the arrows, where a PC
-// keyboard has them. Every layout's keymap does; a virtual keyboard's own keymap does not.
+// Whether the keymap numbers its keys as the kernel does: the four arrows where a PC keyboard
+// has them. Every layout's keymap does; a virtual keyboard's own keymap does not. Not Escape:
+// options move it (caps:swapescape puts Caps Lock there), and the keys stay where they are.
 bool numbered_as_the_kernel(xkb_keymap* keymap) {
     const auto at = [&](int evdev) {
         return first_keysym(keymap, static_cast<xkb_keycode_t>(evdev) + xkb_key_offset);
     };
-    return at(KEY_ESC) == XKB_KEY_Escape && at(KEY_UP) == XKB_KEY_Up &&
-           at(KEY_LEFT) == XKB_KEY_Left && at(KEY_RIGHT) == XKB_KEY_Right &&
-           at(KEY_DOWN) == XKB_KEY_Down;
+    return at(KEY_UP) == XKB_KEY_Up && at(KEY_LEFT) == XKB_KEY_Left &&
+           at(KEY_RIGHT) == XKB_KEY_Right && at(KEY_DOWN) == XKB_KEY_Down;
 }
 
 }  // namespace
@@ -109,11 +108,10 @@ TypedKey KeymapKeys::typed_key(std::uint32_t evdev_key) const {
     const xkb_keycode_t keycode = evdev_key + xkb_key_offset;
     key.keysym = xkb_state_key_get_one_sym(state_, keycode);
     key.modifier = is_modifier(static_cast<xkb_keysym_t>(key.keysym));
+    // Which key it counts as follows the keysym (see typed_key.h), not the key's number.
     PressedKey& press = key.press;
-    press.usage = usb_usage_from_evdev(place_of(evdev_key));
     press.ctrl = active(state_, XKB_MOD_NAME_CTRL);
     press.alt = active(state_, XKB_MOD_NAME_ALT);
-    press.num_lock = active(state_, XKB_MOD_NAME_NUM);
     // The key's own character, unshifted, for Ctrl+letter: what the layout has at its first
     // level in the current group.
     const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);

@@ -44,9 +44,9 @@ class KeymapKeys {
     bool repeats(std::uint32_t evdev_key) const;
 
   private:
-    // The key's place on a PC keyboard as an evdev number: the number itself with a keymap
-    // numbered as the kernel numbers keys, else the place of the keysym it types (see
-    // keysym_places.h); 0 when unknown.
+    // The key's place on a PC keyboard as an evdev number, for held keys: the number itself
+    // with a keymap numbered as the kernel numbers keys, else the place of the keysym it types
+    // (see gfx/keys/keysym_places.h); 0 when unknown.
     int place_of(std::uint32_t evdev_key) const;
 
     xkb_context* context_ = nullptr;

@@ -11,4 +11,8 @@ namespace gfx {
 int centred_client_origin(int area_origin, int area_size, int client_size, int border_before,
                           int border_after);
 
+// Along one axis: whether borders around the client fit in the area, as a window manager's
+// frame does. Negative borders, or a frame larger than the area, are no frame to centre.
+bool frame_fits(int area_size, int client_size, int border_before, int border_after);
+
 }  // namespace gfx

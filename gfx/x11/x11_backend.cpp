@@ -170,8 +170,7 @@ class X11Backend final : public Backend {
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display_, True, &supported);
         // Loads the keyboard's layout now rather than at the first key press.
-        num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
-        if (num_lock_mask_ == 0) num_lock_mask_ = Mod2Mask;
+        XkbKeysymToModifiers(display_, XK_Num_Lock);
         centring_deadline_ms_ = now_ms() + centring_patience_ms;
         centre_frame();
         XFlush(display_);
@@ -218,19 +217,25 @@ class X11Backend final : public Backend {
         if (picture_.note_completion(event)) return;
         switch (event.type) {
             case KeyPress:
-                link_.key_down(set1_from_x_keycode(event.xkey.keycode));
-                link_.typed_key(typed_key(event.xkey, num_lock_mask_));
+                // Keys reach the window without the focus while the focus is the root and the
+                // pointer is over it (a bare server): they type, so that Escape still ends the
+                // program, but hold nothing, as in any window that is not the active one.
+                if (focused_) link_.key_down(set1_from_x_keycode(event.xkey.keycode));
+                link_.typed_key(typed_key(event.xkey));
                 break;
             case KeyRelease:
                 link_.key_up(set1_from_x_keycode(event.xkey.keycode));
                 break;
             case FocusIn:
-            case FocusOut:
+            case FocusOut: {
                 // Every key reads released at a change of focus; the keys down when the focus
-                // comes back arrive in the KeymapNotify that follows FocusIn.
-                link_.release_all_keys();
-                focused_ = event.type == FocusIn;
+                // comes back arrive in the KeymapNotify that follows FocusIn. A FocusOut that
+                // leaves the focus with a descendant of ours changes nothing.
+                const bool focused = holds_focus_after(event.xfocus, focused_);
+                if (event.type == FocusIn || !focused) link_.release_all_keys();
+                focused_ = focused;
                 break;
+            }
             case KeymapNotify:
                 if (focused_) {
                     std::array<bool, scancode_count> held{};
@@ -295,6 +300,11 @@ class X11Backend final : public Backend {
         if (centred_ || now_ms() > centring_deadline_ms_) return;
         const auto extents = frame_extents(display_, window_, atoms_);
         if (!extents) return;
+        // Any client may set the property: a frame that does not fit the monitor is no window
+        // manager's, and is ignored as if none had been reported.
+        if (!frame_fits(monitor_.width, width_, extents->left, extents->right) ||
+            !frame_fits(monitor_.height, height_, extents->top, extents->bottom))
+            return;
         centred_ = true;
         const int x = centred_client_origin(monitor_.x, monitor_.width, width_, extents->left,
                                             extents->right);
@@ -393,7 +403,6 @@ class X11Backend final : public Backend {
     bool requests_waiting_ = false;  // requests made since the last flush
     bool focus_asked_ = false;
     Time made_at_ = CurrentTime;  // the server's time when the window was made, once known
-    unsigned int num_lock_mask_ = Mod2Mask;
     bool centred_ = false;
     long centring_deadline_ms_ = 0;
     // Last, so that the thread has stopped before any member it uses goes.

@@ -43,7 +43,7 @@ int latin1_from_keysym(unsigned long keysym) {
     }
 }
 
-TypedKey typed_key(XKeyEvent& event, unsigned int num_lock_mask) {
+TypedKey typed_key(XKeyEvent& event) {
     KeySym keysym = NoSymbol;
     char text[8];
     // The keysym through the layout, its shift levels and groups (the text it also writes is
@@ -53,12 +53,27 @@ TypedKey typed_key(XKeyEvent& event, unsigned int num_lock_mask) {
     key.keysym = keysym;
     key.modifier = IsModifierKey(keysym);
     key.character = static_cast<char32_t>(latin1_from_keysym(keysym));
-    key.press.usage = usb_usage_from_evdev(evdev_from_x_keycode(static_cast<int>(event.keycode)));
     key.press.symbol = static_cast<char32_t>(latin1_from_keysym(XLookupKeysym(&event, 0)));
     key.press.ctrl = (event.state & ControlMask) != 0;
     key.press.alt = (event.state & Mod1Mask) != 0;
-    key.press.num_lock = (event.state & num_lock_mask) != 0;
     return key;
+}
+
+bool holds_focus_after(const XFocusChangeEvent& event, bool held_before) {
+    if (event.type == FocusIn) {
+        switch (event.detail) {
+            case NotifyAncestor:          // from the root (or another ancestor) to the window
+            case NotifyInferior:          // back from a descendant
+            case NotifyNonlinear:         // from another window
+            case NotifyVirtual:           // to a descendant, from an ancestor
+            case NotifyNonlinearVirtual:  // to a descendant, from another window
+                return true;
+            default:  // NotifyPointer: the focus is the root's, the pointer merely over us
+                return false;
+        }
+    }
+    if (event.type == FocusOut && event.detail == NotifyInferior) return held_before;
+    return false;
 }
 
 void hold_keys_in_keymap(const XKeymapEvent& keymap, std::array<bool, scancode_count>& held) {

@@ -89,6 +89,10 @@ std::optional<FloatingWindow> find_floating_window(const WindowPixels& grab, int
 }
 
 SwaySession::SwaySession(uid_t uid, gid_t gid, int scale, std::chrono::milliseconds ready_timeout)
+    : SwaySession(uid, gid, SwayOptions{scale, {}, {}}, ready_timeout) {}
+
+SwaySession::SwaySession(uid_t uid, gid_t gid, const SwayOptions& options,
+                         std::chrono::milliseconds ready_timeout)
     : uid_(uid), gid_(gid) {
     if (!installed("sway")) {
         error_ = "sway is not installed";
@@ -103,10 +107,16 @@ SwaySession::SwaySession(uid_t uid, gid_t gid, int scale, std::chrono::milliseco
     const std::filesystem::path config = runtime_dir_ / "config";
     // No swaybg: the output shows sway's plain grey. Floating windows (every window of a fixed
     // size) get sway's title bar and a border.
-    std::ofstream(config) << "output HEADLESS-1 resolution " << output_width << "x" << output_height
-                          << " position 0 0 scale " << scale << "\n"
-                          << "default_floating_border normal\n"
-                          << "focus_follows_mouse no\n";
+    const bool nested = !options.nested_in_x.empty();
+    {
+        std::ofstream file(config);
+        file << "output " << (nested ? "X11-1" : "HEADLESS-1") << " resolution " << output_width
+             << "x" << output_height << " position 0 0 scale " << options.scale << "\n"
+             << "default_floating_border normal\n"
+             << "focus_follows_mouse no\n";
+        for (const std::string& line : options.config)
+            file << line << "\n";
+    }
     // libwayland refuses a runtime folder others can read; the user must own it.
     if (chown(runtime_dir_.c_str(), uid_, gid_) != 0 || chmod(runtime_dir_.c_str(), 0700) != 0 ||
         chown(config.c_str(), uid_, gid_) != 0) {
@@ -115,13 +125,19 @@ SwaySession::SwaySession(uid_t uid, gid_t gid, int scale, std::chrono::milliseco
     }
     std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime_dir_.string()},
                                            {"HOME", runtime_dir_.string()},
-                                           {"WLR_BACKENDS", "headless"},
-                                           {"WLR_LIBINPUT_NO_DEVICES", "1"},
                                            {"WLR_RENDERER", "pixman"}};
-    process_ = std::make_unique<HelperProcess>(
-        std::vector<std::string>{"sway", "-c", config.string()}, env,
-        std::vector<std::string>{"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"},
-        std::make_pair(uid_, gid_));
+    std::vector<std::string> removed{"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK"};
+    if (nested) {
+        env["WLR_BACKENDS"] = "x11";
+        env["DISPLAY"] = options.nested_in_x;
+    } else {
+        env["WLR_BACKENDS"] = "headless";
+        env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+        removed.push_back("DISPLAY");
+    }
+    process_ =
+        std::make_unique<HelperProcess>(std::vector<std::string>{"sway", "-c", config.string()},
+                                        env, removed, std::make_pair(uid_, gid_));
     const auto deadline = Clock::now() + ready_timeout;
     for (;;) {
         socket_name_ = find_socket(runtime_dir_);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private sway for a test, headless (no screen, no input device: keys are typed with wtype,
-// frames grabbed with grim), run as a regular user: sway will not run as root. The user is one
+// frames grabbed with grim) or nested in an X server, run as a regular user: sway will not run
+// as root. The user is one
 // nobody on this machine has (see other_user.h), its runtime folder a fresh 0700 one of its own
 // under /tmp. Its one output is 640 x 480 at the scale asked for, and its windows float with
 // the title bar sway draws. Ended by its pid, and its folder removed, when destroyed.
@@ -35,10 +36,23 @@ struct FloatingWindow {
 std::optional<FloatingWindow> find_floating_window(const WindowPixels& grab, int picture_width,
                                                    int picture_height);
 
+// How sway runs, besides the usual headless way.
+struct SwayOptions {
+    int scale = 1;  // the output's scale factor (1 or 2)
+    // An X display (":N") to run nested in instead, as one window of that server: its keyboard
+    // is then a keyboard of sway's own, as a real one is (keys come from XTEST there, through
+    // the X window under the pointer), set up by the config's `input type:keyboard` lines.
+    // Its output is X11-1.
+    std::string nested_in_x;
+    std::vector<std::string> config;  // more lines of sway's config
+};
+
 class SwaySession {
   public:
     // `scale`: the output's scale factor (1 or 2).
     SwaySession(uid_t uid, gid_t gid, int scale = 1,
+                std::chrono::milliseconds ready_timeout = std::chrono::seconds(15));
+    SwaySession(uid_t uid, gid_t gid, const SwayOptions& options,
                 std::chrono::milliseconds ready_timeout = std::chrono::seconds(15));
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;

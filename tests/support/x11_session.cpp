@@ -401,6 +401,16 @@ std::optional<WindowId> X11Session::focus_away() {
     return s.focus_window;
 }
 
+bool X11Session::focus_root(RootFocus how) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const Window target =
+        how == RootFocus::pointer_root ? PointerRoot : DefaultRootWindow(s.display);
+    XSetInputFocus(s.display, target, RevertToPointerRoot, CurrentTime);
+    XSync(s.display, False);
+    return focused_window() == target;
+}
+
 bool X11Session::focus_window(WindowId window) {
     State& s = *state_;
     if (s.display == nullptr) return false;
@@ -510,6 +520,17 @@ std::optional<std::array<long, 4>> X11Session::frame_extents(WindowId window) {
         XFree(data);
     }
     return result;
+}
+
+bool X11Session::set_frame_extents(WindowId window, const std::array<long, 4>& extents) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const Atom atom = XInternAtom(s.display, "_NET_FRAME_EXTENTS", False);
+    // Format 32 is handed to Xlib as longs, whatever their size.
+    XChangeProperty(s.display, window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents.data()), 4);
+    XSync(s.display, False);
+    return true;
 }
 
 WindowGeometry X11Session::screen_size() {
@@ -679,14 +700,23 @@ bool X11Session::set_monitors(const std::vector<Monitor>& monitors) {
 }
 
 bool X11Session::set_keyboard_layout(const std::string& layout) {
+    return run_client({"setxkbmap", layout});
+}
+
+bool X11Session::run_client(const std::vector<std::string>& argv) {
     State& s = *state_;
-    if (s.display == nullptr) return false;
+    if (s.display == nullptr || argv.empty()) return false;
+    std::vector<std::string> arguments = argv;
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         become_quiet_child_of(parent);
-        execlp("setxkbmap", "setxkbmap", "-display", s.display_name.c_str(), layout.c_str(),
-               static_cast<char*>(nullptr));
+        setenv("DISPLAY", s.display_name.c_str(), 1);
+        execvp(pointers[0], pointers.data());
         _exit(127);
     }
     if (child < 0) return false;

@@ -122,6 +122,11 @@ class X11Session {
     std::optional<WindowId> focus_away();
     // Gives the keyboard focus to `window`.
     bool focus_window(WindowId window);
+    // Gives the keyboard focus to the root window, or to PointerRoot (the root of whichever
+    // screen the pointer is on): either way keys then go to the window under the pointer, which
+    // is told that it has them only because of the pointer (FocusIn with NotifyPointer).
+    enum class RootFocus { root_window, pointer_root };
+    bool focus_root(RootFocus how);
     // The window that has the keyboard focus (0 when none).
     WindowId focused_window();
 
@@ -149,6 +154,8 @@ class X11Session {
     // The window's frame as its window manager reports it (_NET_FRAME_EXTENTS: left, right,
     // top, bottom), or nullopt while none is reported.
     std::optional<std::array<long, 4>> frame_extents(WindowId window);
+    // Sets _NET_FRAME_EXTENTS (left, right, top, bottom) on `window`, as any client may.
+    bool set_frame_extents(WindowId window, const std::array<long, 4>& extents);
 
     // The screen's size in pixels.
     WindowGeometry screen_size();
@@ -191,6 +198,10 @@ class X11Session {
     // Switches the keyboard's layout (`setxkbmap LAYOUT` on this display); false when setxkbmap
     // is missing or fails.
     bool set_keyboard_layout(const std::string& layout);
+    // Runs a client of this display to its end, quietly (argv[0] searched in PATH, DISPLAY set
+    // to this display), such as `setxkbmap -option caps:swapescape` or `xmodmap -e ...`; whether
+    // it ended with status 0. This session's own idea of the keyboard follows any change.
+    bool run_client(const std::vector<std::string>& argv);
 
     // Ends the X server under its clients, as a logout does: this session's own connection is
     // closed first (Xlib would end the test on a broken one), then the server is killed.

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,10 @@ std::uint32_t mask(xkb_keymap* keymap, const char* name) {
     return index == XKB_MOD_INVALID ? 0 : 1u << index;
 }
 
-CompiledKeymap compile(const char* layout) {
+CompiledKeymap compile(const char* layout, const char* options = "") {
     CompiledKeymap out;
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-    const xkb_rule_names names{"evdev", "pc105", layout, "", ""};
+    const xkb_rule_names names{"evdev", "pc105", layout, "", options};
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap != nullptr) {
         char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
@@ -220,6 +221,44 @@ TEST(KeymapKeys, ArrowsAndTheKeypadsArrowsHoldTheSameScancodes) {
     for (const HeldCase& c : cases)
         EXPECT_EQ(keys.held_scancode(c.key), c.scancode) << "evdev " << c.key;
 }
+
+// A keymap whose options move Escape, as a compositor sends it for a keyboard set up so
+// (sway's `input type:keyboard xkb_options ...`): the keys keep their numbers, the key that
+// types Escape queues its code, and each key holds its own place.
+struct MovedEscapeCase {
+    const char* name;
+    const char* options;
+    std::string esc_key_code;   // what the key labelled Esc queues now
+    std::string caps_key_code;  // what the Caps Lock key queues now
+};
+
+void PrintTo(const MovedEscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MovedEscape : public ::testing::TestWithParam<MovedEscapeCase> {};
+
+TEST_P(MovedEscape, TheKeyThatTypesEscapeQueuesItAndKeysHoldTheirPlaces) {
+    const MovedEscapeCase& c = GetParam();
+    const CompiledKeymap keymap = compile("us", c.options);
+    if (keymap.text.empty()) GTEST_SKIP() << no_layout("us");
+    TypingKeymap keys;
+    ASSERT_TRUE(keys.use_keymap(keymap.text));
+    EXPECT_EQ(codes(keys, KEY_ESC), c.esc_key_code);
+    EXPECT_EQ(codes(keys, KEY_CAPSLOCK), c.caps_key_code);
+    EXPECT_EQ(keys.held_scancode(KEY_ESC), 1);
+    EXPECT_EQ(keys.held_scancode(KEY_CAPSLOCK), 58);
+    EXPECT_EQ(keys.held_scancode(KEY_LEFT), 75);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MovedEscape,
+    ::testing::Values(MovedEscapeCase{"SwapEscape", "caps:swapescape", "", "\x1b"},
+                      MovedEscapeCase{"CapsIsAlsoEscape", "caps:escape", "\x1b", "\x1b"},
+                      MovedEscapeCase{"NoOptions", "", "\x1b", ""}),
+    [](const ::testing::TestParamInfo<MovedEscapeCase>& case_info) {
+        return std::string(case_info.param.name);
+    });
 
 // A keymap of a virtual keyboard's own making, as wtype sends: each keysym it types on a key
 // numbered from 1 up, so that key 1 types Right. Written as such a client writes it.

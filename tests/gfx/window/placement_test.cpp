@@ -88,4 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(case_info.param.name);
     });
 
+// Whether a reported frame is one to centre: a window manager's frame fits the monitor with
+// the window in it; any client can report borders that do not.
+struct FitCase {
+    const char* name;
+    int area_size, client_size, border_before, border_after;
+    bool fits;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FrameFit, OnlyBordersThatFitTheAreaWithTheClientMakeAFrame) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(gfx::frame_fits(c.area_size, c.client_size, c.border_before, c.border_after), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FrameFit,
+    ::testing::Values(FitCase{"Icewm", 768, 160, 24, 5, true},
+                      FitCase{"NoBorders", 480, 160, 0, 0, true},
+                      FitCase{"ExactlyTheArea", 640, 240, 200, 200, true},
+                      FitCase{"OnePixelTooMany", 640, 240, 200, 201, false},
+                      FitCase{"NegativeBefore", 640, 240, -1, 0, false},
+                      FitCase{"NegativeAfter", 640, 240, 0, -15728, false},
+                      FitCase{"LargerThanAnyScreen", 640, 240, 1 << 20, 1 << 20, false},
+                      // Their sum is beyond an int: still too large, not negative.
+                      FitCase{"SumOverflowsAnInt", 640, 240, 2147483647, 2147483647, false}),
+    [](const ::testing::TestParamInfo<FitCase>& case_info) {
+        return std::string(case_info.param.name);
+    });
+
 }  // namespace

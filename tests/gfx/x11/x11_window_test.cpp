@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"LEFT", 0, 168, 800, 600, true}, {"RIGHT", 800, 0, 1248, 768, false}},
                     (800 - 240) / 2,
                     168 + (600 - 160) / 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Frame extents any client can set on the window with no window manager running. Absurd ones
+// are ignored; a frame that fits, set after them, is then the first the window sees, and moves
+// it so that the frame is centred: (640 - (4 + 240 + 4)) / 2 = 196 from the left edge, (480 - (20 +
+// 160 + 4)) / 2 = 148 from the top, with no window manager to put the frame's corner there for us.
+struct AbsurdFrameCase {
+    const char* name;
+    std::array<long, 4> extents;  // left, right, top, bottom
+};
+
+void PrintTo(const AbsurdFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AbsurdFrame : public ::testing::TestWithParam<AbsurdFrameCase> {};
+
+TEST_P(AbsurdFrame, IsIgnoredAndAFrameThatFitsAfterItIsCentred) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_FALSE(x.window_manager_running());
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    ASSERT_TRUE(x.focus_window(window));
+    ASSERT_TRUE(x.set_frame_extents(window, GetParam().extents));
+    // A key after it: once its code is read, the window has seen the absurd frame.
+    ASSERT_TRUE(x.tap_key("F1", 10ms));
+    ASSERT_TRUE(eventually([] { return gfx::read_key() == "\xFF;"; }, patience));
+    ASSERT_TRUE(x.set_frame_extents(window, {4, 4, 20, 4}));
+    std::optional<x11_test::WindowGeometry> geometry;
+    EXPECT_TRUE(eventually(
+        [&] {
+            geometry = x.geometry(window);
+            return geometry && geometry->x == 196 && geometry->y == 148;
+        },
+        patience))
+        << "the window is at (" << (geometry ? geometry->x : -1) << ", "
+        << (geometry ? geometry->y : -1) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AbsurdFrame,
+    ::testing::Values(AbsurdFrameCase{"NegativeSides", {-15728, -15728, 0, 0}},
+                      AbsurdFrameCase{"WiderThanTheMonitor", {300, 300, 20, 4}},
+                      AbsurdFrameCase{"TallerThanTheMonitor", {4, 4, 400, 4}},
+                      AbsurdFrameCase{"NegativeTop", {4, 4, -100, 4}},
+                      AbsurdFrameCase{"AllBits", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Pictures ----
@@ -380,5 +429,61 @@ TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
     ASSERT_TRUE(x.key_up("Left"));
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
 }
+
+// A bare server whose focus is the root window, or PointerRoot: keys reach the window under the
+// pointer, but the window is not the focus, so it is not the active window and keys hold
+// nothing there; they still type, so that Escape still ends the program.
+struct RootFocusCase {
+    const char* name;
+    x11_test::X11Session::RootFocus how;
+};
+
+void PrintTo(const RootFocusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RootFocus : public ::testing::TestWithParam<RootFocusCase> {};
+
+TEST_P(RootFocus, KeysReachingTheWindowOnlyThroughThePointerHoldNothing) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    OpenScreen screen(x);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId window = *screen.window();
+    const auto geometry = x.geometry(window);
+    ASSERT_TRUE(geometry);
+    ASSERT_TRUE(x.move_pointer(geometry->x + 120, geometry->y + 80));
+    ASSERT_TRUE(x.focus_window(window));
+    constexpr int left = 75, up = 72;
+    ASSERT_TRUE(x.key_down("Left"));
+    ASSERT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.focus_root(GetParam().how));
+    // A key pressed now reaches the window, through the pointer: its code is queued, and with
+    // it whatever it and the focus change held.
+    ASSERT_TRUE(x.key_down("Up"));
+    std::vector<std::string> codes;
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key())
+                codes.push_back(k);
+            return std::find(codes.begin(), codes.end(), "\xFFH") != codes.end();
+        },
+        patience))
+        << "the key never reached the window";
+    EXPECT_EQ(gfx::is_key_down(up), 0) << "held in a window that is not the focus";
+    EXPECT_EQ(gfx::is_key_down(left), 0) << "held through a focus that is the root's";
+    ASSERT_TRUE(x.key_up("Up"));
+    // The window's own focus again: the arrow still down holds again.
+    ASSERT_TRUE(x.focus_window(window));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.key_up("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RootFocus,
+    ::testing::Values(RootFocusCase{"RootWindow", x11_test::X11Session::RootFocus::root_window},
+                      RootFocusCase{"PointerRoot", x11_test::X11Session::RootFocus::pointer_root}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
