@@ -12,6 +12,8 @@ test_packages+=(clang libclang-rt-14-dev)
 test_packages+=(libsdl2-dev)
 # The keyboard layout test switches layouts with setxkbmap.
 test_packages+=(x11-xkb-utils)
+# The desktop scale tests set Xft.dpi in the X server's resources with xrdb.
+test_packages+=(x11-xserver-utils)
 # Install tests: the desktop entry's check, building and inspecting the .deb, decoding PNG.
 test_packages+=(desktop-file-utils dpkg-dev file imagemagick)
 # A real window manager and Wayland compositor, and Wayland's window decorations.

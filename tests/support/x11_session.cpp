@@ -701,6 +701,36 @@ bool X11Session::set_keyboard_layout(const std::string& layout) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool X11Session::load_resources(const std::string& resources) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        become_quiet_child_of(parent);
+        dup2(input[0], 0);  // dup2 leaves close-on-exec off the copy
+        execlp("xrdb", "xrdb", "-nocpp", "-display", s.display_name.c_str(), "-load",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    bool written = child > 0;
+    for (std::size_t at = 0; written && at < resources.size();) {
+        const ssize_t n = write(input[1], resources.data() + at, resources.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+    }
+    close(input[1]);
+    if (child < 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool X11Session::move_pointer(int x, int y) {
     State& s = *state_;
     if (s.display == nullptr) return false;

@@ -192,6 +192,11 @@ class X11Session {
     // is missing or fails.
     bool set_keyboard_layout(const std::string& layout);
 
+    // Loads `resources` ("name:\tvalue" lines) into the root window's RESOURCE_MANAGER in place
+    // of what it held, as a desktop does with `xrdb -load`, through xrdb itself (without the C
+    // preprocessor); false when xrdb is missing or fails. A client started later reads them.
+    bool load_resources(const std::string& resources);
+
     // Ends the X server under its clients, as a logout does: this session's own connection is
     // closed first (Xlib would end the test on a broken one), then the server is killed.
     void end_server();
