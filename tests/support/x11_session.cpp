@@ -632,6 +632,34 @@ bool X11Session::window_manager_running() {
     return running;
 }
 
+bool X11Session::window_manager_ready(std::chrono::milliseconds timeout) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        const Window probe =
+            XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 16, 16, 0, 0, 0);
+        XStoreName(s.display, probe, "x11_session probe");
+        XMapWindow(s.display, probe);
+        XSync(s.display, False);
+        bool framed = false;
+        const auto give_up = std::min(deadline, Clock::now() + std::chrono::seconds(1));
+        while (!framed && Clock::now() < give_up) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(s.display, probe, &root, &parent, &children, &count))
+                framed = parent != root;
+            if (children != nullptr) XFree(children);
+            if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XDestroyWindow(s.display, probe);
+        XSync(s.display, False);
+        if (framed) return true;
+    }
+    return false;
+}
+
 bool X11Session::cover(WindowId window, std::chrono::milliseconds how_long) {
     State& s = *state_;
     const auto place = geometry(window);

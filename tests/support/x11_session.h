@@ -174,6 +174,12 @@ class X11Session {
 
     // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
     bool window_manager_running();
+    // Whether a window manager takes in windows mapped now: a window of this session's own is
+    // mapped and must be framed by it (given a parent other than the root) within a second,
+    // tried again with a new window until `timeout` passes. A window manager announces itself
+    // before it is ready: openbox, still starting on a busy machine, leaves a window mapped in
+    // that moment unmapped for good.
+    bool window_manager_ready(std::chrono::milliseconds timeout);
 
     // Moves the pointer to (x, y) on the screen (XTEST).
     bool move_pointer(int x, int y);
