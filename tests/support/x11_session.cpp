@@ -303,8 +303,15 @@ std::optional<WindowPixels> X11Session::grab(WindowId window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(s.display, window, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
-    XImage* image = XGetImage(s.display, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                              static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+    return grab(window, 0, 0, attributes.width, attributes.height);
+}
+
+std::optional<WindowPixels> X11Session::grab(WindowId window, int left, int top, int width,
+                                             int height) {
+    State& s = *state_;
+    if (s.display == nullptr || width <= 0 || height <= 0) return std::nullopt;
+    XImage* image = XGetImage(s.display, window, left, top, static_cast<unsigned int>(width),
+                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
     WindowPixels pixels;
     pixels.width = image->width;

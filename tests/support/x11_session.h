@@ -103,6 +103,9 @@ class X11Session {
 
     // The window's client area as shown on the screen (XGetImage), or nullopt on failure.
     std::optional<WindowPixels> grab(WindowId window);
+    // The part `width` x `height` at (left, top) of it, the same way: far quicker than the whole
+    // of a large window, for a probe that watches for a change.
+    std::optional<WindowPixels> grab(WindowId window, int left, int top, int width, int height);
 
     // Synthetic keyboard through XTEST. A keysym is named as for XStringToKeysym ("Up",
     // "KP_Up", "Escape", "a"); a keycode is the server's (Xvfb's keycode 80 is the keypad's
