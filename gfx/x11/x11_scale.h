@@ -13,8 +13,8 @@
 
 #include "gfx/window/picture_scale.h"
 
-// Xlib's own declaration, repeated so that the reading above can be tested without X's headers
-// (their macros clash with the test framework's names).
+// Xlib's own declaration, repeated so that the reader below is tested without X's headers (their
+// macros clash with the test framework's names).
 typedef struct _XDisplay Display;
 
 namespace gfx {
