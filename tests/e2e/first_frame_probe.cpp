@@ -1,12 +1,21 @@
 // Measures how long programs take from their start to the first whole frame of the animation in
 // their windows, under one private Xvfb. Not a test: numbers to read.
 //
-//   first_frame_probe [--rounds=R] [--weston] [starts] [executable...]
+//   first_frame_probe [--rounds=R] [--weston] [starts] [[--dpi=N] executable...]
 //
 // starts      starts of each executable per round (default 10)
 // --rounds=R  repeat the whole round R times (default 1) to see how much the medians move
 // --weston    on weston nested in the Xvfb (Wayland, no DISPLAY for the programs): the frame
 //             is looked for on weston's output, wherever the compositor put the window
+// --dpi=N     the executables after it start on a desktop of Xft.dpi N (set with xrdb before
+//             each of their starts; the others' starts have none), and their frames are looked
+//             for at the window's size, scaled by nearest neighbour; --dpi=0 ends that. On X11
+//             only. The same executable may be named once without and once with it. Every
+//             start of such a run is watched through the pixel at its window's centre, and the
+//             whole window grabbed only once that is lit: a grab of a 480 x 320 window keeps
+//             the server twelve times as long as one of 240 x 160, which would slow the very
+//             start it times. The time is then that of the look after which the grab showed a
+//             whole frame.
 // executable  default: the program. Each runs from the folder of the shipped bitmaps and is
 //             recognised by a window titled after its file name; the frame must match the
 //             shipped art exactly. With several, their starts alternate and the order of each
@@ -52,9 +61,11 @@ using Turns = std::vector<std::optional<double>>;
 
 struct Subject {
     std::filesystem::path executable;
-    std::string title;
-    Turns round_ms;  // this round's starts
-    Turns all_ms;    // every round's
+    std::string title;  // its window's
+    int dpi = 0;        // the desktop's Xft.dpi for its starts; 0: none set
+    std::string label;  // in the report
+    Turns round_ms;     // this round's starts
+    Turns all_ms;       // every round's
     int missed = 0;
 };
 
@@ -97,9 +108,25 @@ std::optional<double> time_one_start_on_weston(const Desktop& d, const e2e::Art&
     return result;
 }
 
-// One start: milliseconds to the first whole frame, nullopt if none came in time.
+// Whether the centre pixel of `window` is lit (not black).
+bool centre_lit(x11_test::X11Session& x, x11_test::WindowId window,
+                const x11_test::WindowGeometry& size) {
+    const auto pixel = x.grab(window, size.width / 2, size.height / 2, 1, 1);
+    return pixel && !pixel->rgb.empty() && pixel->rgb[0] != 0;
+}
+
+// One start: milliseconds to the first whole frame, nullopt if none came in time. `scaled_run`:
+// the desktop's resources set for each start, and the window watched through its centre first.
 std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& art,
-                                     const std::filesystem::path& assets, const Subject& subject) {
+                                     const std::filesystem::path& assets, const Subject& subject,
+                                     bool scaled_run) {
+    // The desktop's resources for this start, before its clock runs.
+    if (scaled_run) {
+        std::string resources;
+        if (subject.dpi > 0)
+            resources.append("Xft.dpi:\t").append(std::to_string(subject.dpi)).append("\n");
+        if (!x.load_resources(resources)) return std::nullopt;
+    }
     const auto start = Clock::now();
     std::optional<double> result;
     std::optional<x11_test::WindowId> window;
@@ -111,12 +138,20 @@ std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& ar
                                 {},
                                 {}});
         if (!program.started()) return std::nullopt;
+        std::optional<x11_test::WindowGeometry> size;
         while (Clock::now() - start < give_up_after) {
             if (!window) window = x.find_window(subject.title, 0ms);
+            if (window && scaled_run && !size) size = x.geometry(*window);
             if (window) {
                 const auto asked = Clock::now();
+                if (size && !centre_lit(x, *window, *size)) {
+                    std::this_thread::sleep_for(poll_gap);
+                    continue;
+                }
                 const auto grab = x.grab(*window);
-                if (grab && e2e::identify_frame(art, *grab)) {
+                const bool whole = grab && (subject.dpi > 0 ? e2e::identify_scaled_frame(art, *grab)
+                                                            : e2e::identify_frame(art, *grab));
+                if (whole) {
                     result = std::chrono::duration<double, std::milli>(asked - start).count();
                     break;
                 }
@@ -137,13 +172,13 @@ std::optional<double> time_one_start(x11_test::X11Session& x, const e2e::Art& ar
 void print(const Subject& subject, const Turns& turns) {
     const e2e::Spread s = e2e::summarise(e2e::present(turns));
     if (s.count == 0) {
-        std::printf("  %-17s no whole frame seen (%d missed)\n", subject.title.c_str(),
+        std::printf("  %-17s no whole frame seen (%d missed)\n", subject.label.c_str(),
                     subject.missed);
         return;
     }
     std::printf(
         "  %-17s median %6.1f ms  min %6.1f  max %6.1f  middle half %.1f-%.1f (%zu starts)\n",
-        subject.title.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count);
+        subject.label.c_str(), s.median, s.min, s.max, s.q1, s.q3, s.count);
 }
 
 // The first program against another: the ratio of the medians, and the spread of the ratios of
@@ -157,7 +192,7 @@ void print_ratio(const Subject& first, const Turns& first_turns, const Subject& 
     std::printf(
         "  %s / %s: medians %.3f; turn by turn median %.3f  min %.3f  max %.3f  "
         "middle half %.3f-%.3f (%zu pairs)\n",
-        first.title.c_str(), other.title.c_str(), a.median / b.median, pairs.median, pairs.min,
+        first.label.c_str(), other.label.c_str(), a.median / b.median, pairs.median, pairs.min,
         pairs.max, pairs.q1, pairs.q3, pairs.count);
 }
 
@@ -183,11 +218,18 @@ int main(int argc, char** argv) {
     std::vector<Subject> subjects;
     bool starts_given = false;
     bool on_weston = false;
+    int dpi = 0;
+    bool scaled_run = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         constexpr std::string_view rounds_flag = "--rounds=";
+        constexpr std::string_view dpi_flag = "--dpi=";
         if (arg == "--weston") {
             on_weston = true;
+        } else if (arg.starts_with(dpi_flag)) {
+            const std::string_view value = arg.substr(dpi_flag.size());
+            dpi = value == "0" ? 0 : parse_count(value);
+            scaled_run = scaled_run || dpi > 0;
         } else if (arg.starts_with(rounds_flag)) {
             rounds = parse_count(arg.substr(rounds_flag.size()));
         } else if (!starts_given && subjects.empty() && is_count(arg)) {
@@ -195,12 +237,15 @@ int main(int argc, char** argv) {
             starts_given = true;
         } else {
             const std::filesystem::path path = std::filesystem::absolute(arg);
-            subjects.push_back(Subject{path, path.stem().string(), {}, {}, 0});
+            std::string label = path.stem().string();
+            if (dpi > 0) label.append("@").append(std::to_string(dpi)).append("dpi");
+            subjects.push_back(Subject{path, path.stem().string(), dpi, label, {}, {}, 0});
         }
     }
     if (subjects.empty()) {
         const std::filesystem::path program = UNICORN_EXECUTABLE;
-        subjects.push_back(Subject{program, program.stem().string(), {}, {}, 0});
+        subjects.push_back(
+            Subject{program, program.stem().string(), 0, program.stem().string(), {}, {}, 0});
     }
 
     const std::filesystem::path assets = UNICORN_ASSETS_DIR;
@@ -230,7 +275,7 @@ int main(int argc, char** argv) {
     }
     const auto time_start = [&](const Subject& subject) {
         return on_weston ? time_one_start_on_weston(desktop, *art, assets, subject)
-                         : time_one_start(x, *art, assets, subject);
+                         : time_one_start(x, *art, assets, subject, scaled_run);
     };
     for (const Subject& subject : subjects)
         time_start(subject);
@@ -257,7 +302,7 @@ int main(int argc, char** argv) {
     bool every_one_seen = true;
     for (const Subject& subject : subjects) {
         if (subject.missed > 0) {
-            std::printf("%s: %d starts showed no whole frame within 5 s\n", subject.title.c_str(),
+            std::printf("%s: %d starts showed no whole frame within 5 s\n", subject.label.c_str(),
                         subject.missed);
             every_one_seen = false;
         }
