@@ -46,7 +46,7 @@ TEST_P(BackendChoice, TheNamedOneOrTheSessionsOwnAndEscapeEndsIt) {
     }
     if (c.variable != nullptr) options.set_env.emplace_back("UNICORN_GFX_BACKEND", c.variable);
     probe::ProbeProcess p(options);
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     if (c.on_x11) {
         ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
         const auto window = x.find_window("facility_probe", patience);

@@ -45,6 +45,7 @@ ProbeProcess::ProbeProcess(const Options& options) {
     for (int fd = 0; fd < 3; ++fd)
         if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(slave_, &modes_before_start_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, O_NONBLOCK);

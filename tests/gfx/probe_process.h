@@ -51,6 +51,9 @@ class ProbeProcess {
 
     // The terminal's modes now (read through the parent's own descriptor of it).
     termios terminal_modes() const;
+    // Its modes as they were before the probe started, which a probe quick to set its own
+    // leaves no time to read afterwards.
+    const termios& modes_before_start() const { return modes_before_start_; }
 
     // Waits for a report line equal to `line`; every line read on the way is kept in lines().
     bool wait_for(const std::string& line, std::chrono::milliseconds timeout);
@@ -75,6 +78,7 @@ class ProbeProcess {
 
     pid_t pid_ = -1;
     int master_ = -1;
+    termios modes_before_start_{};
     int slave_ = -1;
     int input_ = -1;  // write end of the stdin pipe
     int reports_ = -1;

@@ -49,7 +49,7 @@ void expect_exit_code(ProbeProcess& p, int code) {
 
 TEST(ConsoleKeys, TypedKeysBecomeCodesAndEscapeEndsTheRun) {
     ProbeProcess p({});
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     expect_ready(p);
     expect_raw(p.terminal_modes());
 
@@ -137,7 +137,7 @@ class ConsoleEnds : public ::testing::TestWithParam<EndCase> {};
 TEST_P(ConsoleEnds, TheTerminalGetsItsModesBack) {
     const EndCase& c = GetParam();
     ProbeProcess p({Input::terminal, {{"PROBE_EXIT_KEY", "x"}}, {}});
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     expect_ready(p);
     expect_raw(p.terminal_modes());
     if (c.signal != 0)
@@ -183,7 +183,7 @@ class ConsoleEndsBySignal : public ::testing::TestWithParam<int> {};
 TEST_P(ConsoleEndsBySignal, TheTerminalGetsItsModesBackAndTheStatusNamesTheSignal) {
     const int signal_number = GetParam();
     ProbeProcess p({Input::terminal, signal_default_environment(), {}});
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     expect_ready(p);
     expect_raw(p.terminal_modes());
     kill(p.pid(), signal_number);
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleEndsBySignal,
 
 TEST(ConsolePipe, DeliversCodesWithoutTouchingTheTerminal) {
     ProbeProcess p({Input::pipe, {}, {}});
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     expect_ready(p);
     EXPECT_TRUE(probe::same_modes(p.terminal_modes(), before));
     p.type("\x1b[Bq");
@@ -261,7 +261,7 @@ class ConsoleWithoutInput : public ::testing::TestWithParam<NoInputCase> {};
 // second of CPU in this second; the probe's own 2 ms polling uses a few hundredths.
 TEST_P(ConsoleWithoutInput, RunsOnWithoutKeysOrSpinning) {
     ProbeProcess p({GetParam().input, {}, {}});
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     expect_ready(p);
     const long start = cpu_ticks(p.pid());
     std::this_thread::sleep_for(1s);

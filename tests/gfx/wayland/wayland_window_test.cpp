@@ -159,7 +159,7 @@ TEST_P(ProbeOnSeatlessWeston, OpensTheWindowTakesKeysFromItsTerminalAndGivesItBa
     for (const auto& [name, value] : weston.client_env())
         options.set_env.emplace_back(name, value);
     probe::ProbeProcess p(options);
-    const termios before = p.terminal_modes();
+    const termios before = p.modes_before_start();
     ASSERT_TRUE(p.wait_for("ready 1", patience)) << p.lines_text() << p.output();
     // The window is up and the keys come from the terminal, in the program's modes.
     ASSERT_FALSE(probe::same_modes(before, p.terminal_modes()));
