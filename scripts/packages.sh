@@ -10,7 +10,8 @@ test_packages=(libgtest-dev libbenchmark-dev clang-format xvfb xauth libxtst-dev
 test_packages+=(clang libclang-rt-14-dev)
 # The benchmarks compare the program with a plain SDL2 loop, and the blits with SDL's.
 test_packages+=(libsdl2-dev)
-# The keyboard layout tests switch layouts and options with setxkbmap, and move keys with xmodmap.
+# The keyboard layout tests switch layouts and options with setxkbmap, and move keys with
+# xmodmap; the desktop scale tests set Xft.dpi in the X server's resources with xrdb.
 test_packages+=(x11-xkb-utils x11-xserver-utils)
 # Install tests: the desktop entry's check, building and inspecting the .deb, decoding PNG.
 test_packages+=(desktop-file-utils dpkg-dev file imagemagick)

@@ -29,11 +29,13 @@
 #include "gfx/os/sigpipe_blocked.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/window/frame_centring.h"
-#include "gfx/window/letterbox.h"
+#include "gfx/window/picture_scale.h"
+#include "gfx/window/scaled_rows.h"
 #include "gfx/window/window_title.h"
 #include "gfx/x11/x11_errors.h"
 #include "gfx/x11/x11_keyboard.h"
 #include "gfx/x11/x11_picture.h"
+#include "gfx/x11/x11_scale.h"
 #include "gfx/x11/x11_window.h"
 #include "gfx/x11/xlib_library.h"
 
@@ -107,8 +109,10 @@ class X11Backend final : public Backend {
         Visual* visual = DefaultVisual(display_, screen);
         const int depth = DefaultDepth(display_, screen);
         if (visual == nullptr || visual->c_class != TrueColor) return false;
-        width_ = link_.width();
-        height_ = link_.height();
+        // The client area: the framebuffer's size in the desktop's units.
+        const PictureSize size = desktop_picture_size(display_, link_.width(), link_.height());
+        width_ = size.width;
+        height_ = size.height;
         if (!picture_.create(display_, visual, depth, width_, height_)) return false;
         x_fd_ = ConnectionNumber(display_);
         return true;
@@ -130,12 +134,12 @@ class X11Backend final : public Backend {
         window_ = create_window(display_, request, atoms_);
         watch_window_for_loss(window_);
         XGCValues values{};
-        values.foreground = 0;  // black, for the border around a picture in a larger window
+        values.foreground = 0;  // black
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCForeground | GCGraphicsExposures, &values);
         window_width_ = width_;
         window_height_ = height_;
-        box_ = letterbox(window_width_, window_height_, width_, height_);
+        place_picture();
         XMapRaised(display_, window_);
         XFlush(display_);
     }
@@ -290,8 +294,19 @@ class X11Backend final : public Backend {
         if (width == window_width_ && height == window_height_) return;
         window_width_ = width;
         window_height_ = height;
-        box_ = letterbox(window_width_, window_height_, width_, height_);
+        place_picture();
+        // A picture of the window's new size, black, into which the whole frame goes again.
+        picture_.resize(display_, width, height);
+        copy_whole_ = true;
         repaint_ = true;
+    }
+
+    // The picture's size in the window, and where it goes: at the desktop's scale in a window
+    // of the size asked for, at the largest whole scale that fits in a larger one, centred.
+    void place_picture() {
+        const PictureSize size = fitted_size(window_width_, window_height_, link_.width(),
+                                             link_.height(), PictureSize{width_, height_});
+        scaled_ = scaled_rows(window_width_, window_height_, link_.width(), link_.height(), size);
     }
 
     // Once the window manager reports its frame, moves the window so that the frame, title bar
@@ -328,7 +343,8 @@ class X11Backend final : public Backend {
         link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
             rows = copy_rows(framebuffer, fresh);
         });
-        if (repaint_) {
+        // A new picture is shown once the whole frame is in it: until then the window is black.
+        if (repaint_ && !copy_whole_) {
             repaint();
             requests_waiting_ = true;
         } else if (!rows.empty()) {
@@ -337,50 +353,27 @@ class X11Backend final : public Backend {
         }
     }
 
-    // Copies framebuffer rows into the picture (under the screen lock). Returns them.
-    RowSpan copy_rows(const Image& framebuffer, RowSpan rows) {
-        for (int y = rows.first_row; y <= rows.last_row; ++y) {
-            picture_.write(
-                y,
-                framebuffer.pixels.data() +
-                    static_cast<std::size_t>(y) * static_cast<std::size_t>(framebuffer.width),
-                width_);
-        }
-        return rows;
+    // Copies framebuffer rows into the picture at its scale (under the screen lock): the marked
+    // ones, or all of them into a new picture, since between the program's frames the
+    // framebuffer holds a whole one. Returns the window's rows they cover.
+    RowSpan copy_rows(const Image& framebuffer, RowSpan fresh) {
+        const RowSpan rows = copy_whole_ ? RowSpan{0, framebuffer.height - 1} : fresh;
+        copy_whole_ = false;
+        return copy_scaled_rows(scaled_, framebuffer, rows, picture_.buffer());
     }
 
-    // The rows of the picture that the window shows, 1:1 and centred in it.
+    // Rows of the window where the picture changed.
     void show_rows(RowSpan rows) {
-        const RowSpan shown = visible_rows(box_, rows);
-        if (shown.empty()) return;
-        picture_.put(display_, window_, gc_, box_.visible_x, shown.first_row, box_.visible_width,
-                     shown.last_row - shown.first_row + 1, box_.offset_x + box_.visible_x,
-                     box_.offset_y + shown.first_row);
+        const Letterbox& box = scaled_.box;
+        const int left = box.offset_x + box.visible_x;
+        picture_.put(display_, window_, gc_, left, rows.first_row, box.visible_width,
+                     rows.last_row - rows.first_row + 1, left, rows.first_row);
     }
 
-    // The whole window: black around the picture, then the picture, from the last whole frame.
+    // The whole window from the last whole frame, the black around the picture included.
     void repaint() {
         repaint_ = false;
-        if (!box_.fills_window) {
-            const int left = box_.offset_x + box_.visible_x;
-            const int top = box_.offset_y + box_.visible_y;
-            const int right = left + box_.visible_width;
-            const int bottom = top + box_.visible_height;
-            std::array<XRectangle, 4> border{};
-            int count = 0;
-            const auto add = [&](int x, int y, int w, int h) {
-                if (w <= 0 || h <= 0) return;
-                border[static_cast<std::size_t>(count++)] =
-                    XRectangle{static_cast<short>(x), static_cast<short>(y),
-                               static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
-            };
-            add(0, 0, window_width_, top);
-            add(0, bottom, window_width_, window_height_ - bottom);
-            add(0, top, left, bottom - top);
-            add(right, top, window_width_ - right, bottom - top);
-            if (count > 0) XFillRectangles(display_, window_, gc_, border.data(), count);
-        }
-        show_rows(RowSpan{0, height_ - 1});
+        picture_.put(display_, window_, gc_, 0, 0, window_width_, window_height_, 0, 0);
     }
 
     ScreenLink& link_;
@@ -391,13 +384,14 @@ class X11Backend final : public Backend {
     Cursor cursor_ = 0;
     X11Atoms atoms_;
     ScreenArea monitor_;
-    X11Picture picture_;
-    int width_ = 0;  // the framebuffer's size
+    X11Picture picture_;  // the window's size
+    int width_ = 0;  // the client area asked for: the framebuffer's size at the desktop's scale
     int height_ = 0;
-    int window_width_ = 0;  // the window's, which a window manager may force
+    int window_width_ = 0;  // the window's, which a window manager may change
     int window_height_ = 0;
-    Letterbox box_;
-    bool repaint_ = false;  // exposed or resized: the whole window is to be shown again
+    ScaledRows scaled_;        // the picture's size and place in the window
+    bool repaint_ = false;     // exposed or resized: the whole window is to be shown again
+    bool copy_whole_ = false;  // the picture is new: the whole frame is to be copied into it
     bool focused_ = false;
     bool x_readable_ = true;         // the socket had data at the last wake (at first: look)
     bool requests_waiting_ = false;  // requests made since the last flush

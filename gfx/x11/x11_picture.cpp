@@ -90,15 +90,17 @@ bool attach(Display* display, Visual* visual, const XImage& like, XImage*& image
     return true;
 }
 
+// Rows widened in the framebuffer's format, converted to the visual's.
+void convert_widened(const void* converter, const Pixel* pixels, int count, unsigned char* row) {
+    convert_row(*static_cast<const PixelConverter*>(converter), pixels, count, row);
+}
+
 }  // namespace
 
 bool X11Picture::create(Display* display, Visual* visual, int depth, int width, int height) {
     visual_ = visual;
-    plain_image_ =
-        XCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, 0, nullptr,
-                     static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32, 0);
-    if (plain_image_ == nullptr) return false;
-    const auto bytes = image_bytes(plain_image_);
+    depth_ = depth;
+    if (!make_plain_image(display, width, height)) return false;
     PixelLayout layout;
     layout.bits_per_pixel = plain_image_->bits_per_pixel;
     layout.msb_first = plain_image_->byte_order == MSBFirst;
@@ -106,15 +108,48 @@ bool X11Picture::create(Display* display, Visual* visual, int depth, int width, 
     layout.green_mask = static_cast<std::uint32_t>(visual->green_mask);
     layout.blue_mask = static_cast<std::uint32_t>(visual->blue_mask);
     const auto converter = make_pixel_converter(layout);
-    // Zeroed: black, as the window is.
-    if (bytes && converter) plain_image_->data = static_cast<char*>(std::calloc(*bytes, 1));
-    if (plain_image_->data == nullptr) {
+    if (!converter) {
         XDestroyImage(plain_image_);
         plain_image_ = nullptr;
         return false;
     }
     converter_ = *converter;
     return true;
+}
+
+bool X11Picture::make_plain_image(Display* display, int width, int height) {
+    plain_image_ =
+        XCreateImage(display, visual_, static_cast<unsigned int>(depth_), ZPixmap, 0, nullptr,
+                     static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32, 0);
+    if (plain_image_ == nullptr) return false;
+    const auto bytes = image_bytes(plain_image_);
+    // Zeroed: black, as the window is.
+    if (bytes) plain_image_->data = static_cast<char*>(std::calloc(*bytes, 1));
+    if (plain_image_->data == nullptr) {
+        XDestroyImage(plain_image_);
+        plain_image_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool X11Picture::resize(Display* display, int width, int height) {
+    const bool was_shared = shared();
+    destroy(display);
+    if (width <= 0 || height <= 0) return false;
+    if (was_shared) {
+        // A header of that size and format alone (no pixels), for the segment to match.
+        XImage* like = XCreateImage(display, visual_, static_cast<unsigned int>(depth_), ZPixmap, 0,
+                                    nullptr, static_cast<unsigned int>(width),
+                                    static_cast<unsigned int>(height), 32, 0);
+        if (like != nullptr) {
+            const bool attached = attach(display, visual_, *like, segment_.image, segment_.info);
+            XDestroyImage(like);
+            // A new segment is zero-filled: black.
+            if (attached) return true;
+        }
+    }
+    return make_plain_image(display, width, height);
 }
 
 void X11Picture::use_shared_memory(Display* display) {
@@ -164,12 +199,18 @@ XImage* X11Picture::current_image() const {
     return shared() ? segment_.image : plain_image_;
 }
 
-void X11Picture::write(int y, const Pixel* source, int count) {
-    XImage* target = current_image();
-    if (target == nullptr) return;
-    auto* row = reinterpret_cast<unsigned char*>(target->data) +
-                static_cast<std::ptrdiff_t>(y) * target->bytes_per_line;
-    convert_row(converter_, source, count, row);
+WindowBuffer X11Picture::buffer() {
+    WindowBuffer buffer;
+    XImage* image = current_image();
+    if (image == nullptr) return buffer;
+    buffer.data = reinterpret_cast<unsigned char*>(image->data);
+    buffer.bytes_per_line = image->bytes_per_line;
+    buffer.bytes_per_pixel = converter_.bytes_per_pixel;
+    if (!converter_.straight) {
+        buffer.convert = convert_widened;
+        buffer.context = &converter_;
+    }
+    return buffer;
 }
 
 void X11Picture::put(Display* display, Drawable window, GC gc, int x, int y, int width, int height,

@@ -87,12 +87,15 @@ Window create_window(Display* display, const WindowRequest& request, const X11At
     instance_and_class.push_back('\0');
     set_text_property(display, window, XA_WM_CLASS, XA_STRING, instance_and_class);
 
+    // No smaller than asked, and no largest size: a window manager may enlarge it (its maximise
+    // button, fullscreen, a tiling layout; most refuse to maximise a window of a fixed size), and
+    // the picture then takes the largest whole scale that fits.
     XSizeHints size{};
-    size.flags = PPosition | PMinSize | PMaxSize;
+    size.flags = PPosition | PMinSize;
     size.x = request.x;
     size.y = request.y;
-    size.min_width = size.max_width = request.width;
-    size.min_height = size.max_height = request.height;
+    size.min_width = request.width;
+    size.min_height = request.height;
     XSetWMNormalHints(display, window, &size);
 
     XWMHints hints{};

@@ -1,7 +1,7 @@
 #pragma once
 
 // The X11 window itself: where it goes (centred on the primary monitor), what it tells the
-// window manager (title, class, fixed size, close protocol), and its frame once reported.
+// window manager (title, class, smallest size, close protocol), and its frame once reported.
 
 #include <X11/Xlib.h>
 
@@ -42,8 +42,8 @@ struct WindowRequest {
     std::string title;
 };
 
-// A window of a fixed size, black until something is drawn, selecting the events the backend
-// handles; not yet mapped.
+// A window of the size asked for and no smaller, black until something is drawn, selecting the
+// events the backend handles; not yet mapped.
 Window create_window(Display* display, const WindowRequest& request, const X11Atoms& atoms);
 
 struct FrameExtents {

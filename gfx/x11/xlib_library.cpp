@@ -46,6 +46,7 @@ void find_xlib_functions(SharedLibrary& library, XlibLibrary& f) {
     find_function(library, "XRefreshKeyboardMapping", f.refresh_keyboard_mapping);
     find_function(library, "XkbSetDetectableAutoRepeat", f.xkb_set_detectable_auto_repeat);
     find_function(library, "XkbKeysymToModifiers", f.xkb_keysym_to_modifiers);
+    find_function(library, "XResourceManagerString", f.resource_manager_string);
 }
 
 void find_xext_functions(SharedLibrary& library, XextLibrary& f) {

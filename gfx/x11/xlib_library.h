@@ -51,6 +51,7 @@ struct XlibLibrary {
     decltype(&::XRefreshKeyboardMapping) refresh_keyboard_mapping = nullptr;
     decltype(&::XkbSetDetectableAutoRepeat) xkb_set_detectable_auto_repeat = nullptr;
     decltype(&::XkbKeysymToModifiers) xkb_keysym_to_modifiers = nullptr;
+    decltype(&::XResourceManagerString) resource_manager_string = nullptr;
 };
 
 struct XextLibrary {
@@ -113,6 +114,7 @@ bool load_xlib_libraries();
 #define XRefreshKeyboardMapping ::gfx::xlib.refresh_keyboard_mapping
 #define XkbSetDetectableAutoRepeat ::gfx::xlib.xkb_set_detectable_auto_repeat
 #define XkbKeysymToModifiers ::gfx::xlib.xkb_keysym_to_modifiers
+#define XResourceManagerString ::gfx::xlib.resource_manager_string
 
 #define XShmQueryExtension ::gfx::xext.shm_query_extension
 #define XShmGetEventBase ::gfx::xext.shm_get_event_base

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "tests/assets/bmp24_reader.h"
+#include "tests/support/nearest_neighbour.h"
 
 namespace e2e {
 namespace {
@@ -88,6 +91,47 @@ std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowP
         }
     }
     return std::nullopt;
+}
+
+std::optional<ShownFrame> identify_scaled_frame(const Art& art, const x11_test::WindowPixels& grab,
+                                                std::string* why) {
+    if (grab.width < width || grab.height < height) {
+        if (why) *why = "the grab is smaller than the picture";
+        return std::nullopt;
+    }
+    const std::vector<int> columns = test_support::nearest_sources(grab.width, width);
+    const std::vector<int> rows = test_support::nearest_sources(grab.height, height);
+    // Each framebuffer pixel from the last device pixel showing it.
+    x11_test::WindowPixels sampled;
+    sampled.width = width;
+    sampled.height = height;
+    sampled.rgb.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < grab.height; ++y)
+        for (int x = 0; x < grab.width; ++x)
+            sampled.rgb[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)]) * width +
+                        static_cast<std::size_t>(columns[static_cast<std::size_t>(x)])] =
+                grab.at(x, y);
+    const auto frame = identify_frame(art, sampled);
+    if (!frame) {
+        if (why) *why = "no frame of the animation in the grab's pixels";
+        return std::nullopt;
+    }
+    for (int y = 0; y < grab.height; ++y)
+        for (int x = 0; x < grab.width; ++x) {
+            const std::uint32_t want =
+                composed_rgb(art, *frame, columns[static_cast<std::size_t>(x)],
+                             rows[static_cast<std::size_t>(y)]);
+            if (grab.at(x, y) != want) {
+                if (why) {
+                    std::ostringstream out;
+                    out << "device pixel (" << x << ", " << y << ") is " << std::hex
+                        << grab.at(x, y) << ", its nearest pixel of the frame " << want;
+                    *why = out.str();
+                }
+                return std::nullopt;
+            }
+        }
+    return frame;
 }
 
 bool sprite_shown_at(const Art& art, const x11_test::WindowPixels& grab, int sprite_frame, int x,

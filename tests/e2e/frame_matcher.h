@@ -38,6 +38,13 @@ struct ShownFrame {
 std::optional<ShownFrame> identify_frame(const Art& art, const x11_test::WindowPixels& grab,
                                          int tolerance = 0);
 
+// The frame a grab of the picture drawn at the grab's size by nearest neighbour shows exactly
+// (tests/support/nearest_neighbour.h, which shares nothing with the program): its framebuffer
+// pixels read from the device pixels showing them, that frame composed and scaled, and every
+// device pixel compared. nullopt when none matches; `why` then says where (when given).
+std::optional<ShownFrame> identify_scaled_frame(const Art& art, const x11_test::WindowPixels& grab,
+                                                std::string* why = nullptr);
+
 // Whether every drawn (not mask-coloured) pixel of sprite frame `sprite_frame` (1 or 2) shows
 // in the grab with the sprite's top-left at (x, y), the parts off the grab aside. Looks at the
 // sprite alone, whatever the background: quick enough to run on every grab while waiting for

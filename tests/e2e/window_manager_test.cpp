@@ -1,10 +1,12 @@
 // The program under a real window manager (icewm: it decorates windows and, asked for
-// fullscreen, enlarges even a fixed-size one): its title and size, its frame centred on the
-// screen, close requests that leave it running, minimise and restore, and sizes the window
-// manager forces, which must show the picture 1:1 in the middle with black all around.
+// fullscreen, enlarges them): its title and size, its frame centred on the screen, close
+// requests that leave it running, minimise and restore, and sizes the window manager forces,
+// which must show the picture at the largest whole scale that fits, in the middle, with black
+// all around.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -62,24 +64,27 @@ class UnderWindowManager : public ::testing::Test {
             << "no whole frame within 5 s of the window opening";
     }
 
-    // Whether the window shows one whole frame of the animation, 1:1 and centred in it, and
-    // every other pixel black. Says what is wrong in `why`.
+    // Whether the window shows one whole frame of the animation, at the largest whole scale
+    // that fits (1 where none larger does) and centred in it, and every other pixel black. Says
+    // what is wrong in `why`.
     bool whole_frame_shown(std::string* why = nullptr) {
         const auto grab = x.grab(window);
         if (!grab) {
             if (why) *why = "the window could not be grabbed";
             return false;
         }
-        const int left = (grab->width - picture_width) / 2;
-        const int top = (grab->height - picture_height) / 2;
+        const int scale =
+            std::max(1, std::min(grab->width / picture_width, grab->height / picture_height));
+        const int width = picture_width * scale, height = picture_height * scale;
+        const int left = (grab->width - width) / 2;
+        const int top = (grab->height - height) / 2;
         std::ostringstream problem;
-        if (!e2e::identify_frame(art, e2e::crop(*grab, left, top, picture_width, picture_height)))
-            problem << "no whole frame in the middle of the " << grab->width << "x" << grab->height
-                    << " window";
+        if (!e2e::identify_scaled_frame(art, e2e::crop(*grab, left, top, width, height)))
+            problem << "no whole frame at " << scale << "x in the middle of the " << grab->width
+                    << "x" << grab->height << " window";
         for (int y = 0; y < grab->height && problem.str().empty(); ++y) {
             for (int x_ = 0; x_ < grab->width; ++x_) {
-                const bool inside =
-                    x_ >= left && x_ < left + picture_width && y >= top && y < top + picture_height;
+                const bool inside = x_ >= left && x_ < left + width && y >= top && y < top + height;
                 if (!inside && grab->at(x_, y) != 0) {
                     problem << "pixel (" << x_ << ", " << y << ") outside the picture is "
                             << std::hex << grab->at(x_, y) << ", not black";
@@ -183,7 +188,7 @@ void PrintTo(const ForcedSize& c, std::ostream* os) {
 
 class ForcedSizes : public UnderWindowManager, public ::testing::WithParamInterface<ForcedSize> {};
 
-TEST_P(ForcedSizes, PictureStaysCentredOneToOneWithBlackAroundAndComesBackWhole) {
+TEST_P(ForcedSizes, PictureTakesTheLargestWholeScaleCentredWithBlackAroundAndComesBackWhole) {
     ASSERT_TRUE(GetParam().force(x, window));
     ASSERT_TRUE(eventually(
         [&] {

@@ -653,6 +653,34 @@ bool X11Session::window_manager_running() {
     return running;
 }
 
+bool X11Session::window_manager_ready(std::chrono::milliseconds timeout) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        const Window probe =
+            XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 16, 16, 0, 0, 0);
+        XStoreName(s.display, probe, "x11_session probe");
+        XMapWindow(s.display, probe);
+        XSync(s.display, False);
+        bool framed = false;
+        const auto give_up = std::min(deadline, Clock::now() + std::chrono::seconds(1));
+        while (!framed && Clock::now() < give_up) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(s.display, probe, &root, &parent, &children, &count))
+                framed = parent != root;
+            if (children != nullptr) XFree(children);
+            if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XDestroyWindow(s.display, probe);
+        XSync(s.display, False);
+        if (framed) return true;
+    }
+    return false;
+}
+
 bool X11Session::cover(WindowId window, std::chrono::milliseconds how_long) {
     State& s = *state_;
     const auto place = geometry(window);
@@ -729,6 +757,36 @@ bool X11Session::run_client(const std::vector<std::string>& argv) {
     while (XCheckTypedEvent(s.display, MappingNotify, &event))
         XRefreshKeyboardMapping(&event.xmapping);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool X11Session::load_resources(const std::string& resources) {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        become_quiet_child_of(parent);
+        dup2(input[0], 0);  // dup2 leaves close-on-exec off the copy
+        execlp("xrdb", "xrdb", "-nocpp", "-display", s.display_name.c_str(), "-load",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    bool written = child > 0;
+    for (std::size_t at = 0; written && at < resources.size();) {
+        const ssize_t n = write(input[1], resources.data() + at, resources.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+    }
+    close(input[1]);
+    if (child < 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool X11Session::move_pointer(int x, int y) {

@@ -181,6 +181,12 @@ class X11Session {
 
     // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root window).
     bool window_manager_running();
+    // Whether a window manager takes in windows mapped now: a window of this session's own is
+    // mapped and must be framed by it (given a parent other than the root) within a second,
+    // tried again with a new window until `timeout` passes. A window manager announces itself
+    // before it is ready: openbox, still starting on a busy machine, leaves a window mapped in
+    // that moment unmapped for good.
+    bool window_manager_ready(std::chrono::milliseconds timeout);
 
     // Moves the pointer to (x, y) on the screen (XTEST).
     bool move_pointer(int x, int y);
@@ -202,6 +208,11 @@ class X11Session {
     // to this display), such as `setxkbmap -option caps:swapescape` or `xmodmap -e ...`; whether
     // it ended with status 0. This session's own idea of the keyboard follows any change.
     bool run_client(const std::vector<std::string>& argv);
+
+    // Loads `resources` ("name:\tvalue" lines) into the root window's RESOURCE_MANAGER in place
+    // of what it held, as a desktop does with `xrdb -load`, through xrdb itself (without the C
+    // preprocessor); false when xrdb is missing or fails. A client started later reads them.
+    bool load_resources(const std::string& resources);
 
     // Ends the X server under its clients, as a logout does: this session's own connection is
     // closed first (Xlib would end the test on a broken one), then the server is killed.
