@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "gfx/wayland/wayland_outputs.h"
+
 struct wl_compositor;
 struct wl_display;
 struct wl_registry;
@@ -31,6 +33,7 @@ struct WaylandGlobals {
     xdg_wm_base* wm_base = nullptr;   // answered pings from the moment it is bound
     bool offers_decorations = false;  // zxdg_decoration_manager_v1 is announced
     zxdg_decoration_manager_v1* decorations = nullptr;
+    WaylandOutputs outputs;  // with their scales, followed as they come and go
 };
 
 // Binds the globals after one roundtrip; false when the compositor did not answer or lacks
