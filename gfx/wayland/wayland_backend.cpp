@@ -36,6 +36,9 @@
 #include "gfx/window/scaled_rows.h"
 #include "gfx/window/window_title.h"
 
+// After wayland_library.h, whose table its requests call through.
+#include "gfx/wayland/viewporter-client-protocol.h"
+
 namespace gfx {
 namespace {
 
@@ -100,6 +103,8 @@ class WaylandBackend final : public Backend {
         surface_ = wl_compositor_create_surface(globals_.compositor);
         if (surface_ == nullptr) return false;
         follow_surface(globals_.outputs, surface_);
+        if (globals_.viewporter != nullptr)
+            viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
         buffers_.emplace(globals_.shm);
         picture_width_ = link_.width();
         picture_height_ = link_.height();
@@ -135,6 +140,8 @@ class WaylandBackend final : public Backend {
         release_keyboard();
         toplevel_.reset();
         buffers_.reset();
+        if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+        viewport_ = nullptr;
         if (surface_ != nullptr) wl_surface_destroy(surface_);
         surface_ = nullptr;
         release_globals(globals_);
@@ -215,8 +222,8 @@ class WaylandBackend final : public Backend {
         WaylandOutputs& outputs = globals_.outputs;
         if (!outputs.changed) return;
         outputs.changed = false;
-        const int scale = window_scale(outputs);
-        if (scale == output_scale_) return;
+        const WindowScale scale = window_scale(outputs);
+        if (scale.whole == output_scale_.whole && scale.fraction == output_scale_.fraction) return;
         output_scale_ = scale;
         if (window.configured) window.resized = true;
     }
@@ -224,27 +231,38 @@ class WaylandBackend final : public Backend {
     // A configure changed the window's size, or made it the first time, or the scale changed:
     // buffers of the window's size at the output's scale, the picture in them at that scale
     // (or the largest whole one that fits a larger window), centred, black around; the whole
-    // window is sent again.
+    // window is sent again. A whole scale is the surface's buffer scale; a fractional one is a
+    // buffer of that many device pixels shown at the window's size through the viewport, which
+    // on an output of that scale maps each of its pixels to one of the output's.
     void prepare_size(ToplevelState& window) {
         window.resized = false;
+        int fraction = output_scale_.fraction;
+        if (fraction % scale_denominator != 0 && viewport_ == nullptr)
+            fraction = output_scale_.whole * scale_denominator;
         // Device pixels stay within what a buffer can describe.
-        int scale = output_scale_;
-        while (scale > 1 &&
-               (window.width > max_image_side / scale || window.height > max_image_side / scale))
-            --scale;
+        const auto device = [&](int side) {
+            return static_cast<int>((std::int64_t{side} * fraction + scale_denominator / 2) /
+                                    scale_denominator);
+        };
+        while (fraction > scale_denominator &&
+               (device(window.width) > max_image_side || device(window.height) > max_image_side))
+            fraction = (fraction - 1) / scale_denominator * scale_denominator;
         if (window.width == window_width_ && window.height == window_height_ &&
-            scale == buffer_scale_ && ready_ >= 0) {
+            fraction == buffer_fraction_ && ready_ >= 0) {
             resend_whole_ = true;
             return;
         }
         window_width_ = window.width;
         window_height_ = window.height;
-        buffer_scale_ = scale;
-        buffer_width_ = window_width_ * scale;
-        buffer_height_ = window_height_ * scale;
-        const PictureSize size =
-            fitted_size(buffer_width_, buffer_height_, picture_width_, picture_height_,
-                        size_at_scale(picture_width_, picture_height_, scale, 1));
+        buffer_fraction_ = fraction;
+        const bool whole = fraction % scale_denominator == 0;
+        buffer_scale_ = whole ? fraction / scale_denominator : 1;
+        buffer_width_ = whole ? window_width_ * buffer_scale_ : device(window_width_);
+        buffer_height_ = whole ? window_height_ * buffer_scale_ : device(window_height_);
+        viewport_size_ = whole ? PictureSize{} : PictureSize{window_width_, window_height_};
+        const PictureSize size = fitted_size(
+            buffer_width_, buffer_height_, picture_width_, picture_height_,
+            size_at_scale(picture_width_, picture_height_, fraction, scale_denominator));
         scaled_ = scaled_rows(buffer_width_, buffer_height_, picture_width_, picture_height_, size);
         buffers_->keep_only(buffer_width_, buffer_height_);
         ready_ = -1;
@@ -289,6 +307,14 @@ class WaylandBackend final : public Backend {
         if (buffer_scale_ != committed_scale_) {
             wl_surface_set_buffer_scale(surface_, buffer_scale_);
             committed_scale_ = buffer_scale_;
+        }
+        if (viewport_ != nullptr && viewport_size_ != committed_viewport_) {
+            // -1 x -1: no viewport, the buffer's size over its scale.
+            if (viewport_size_.width > 0)
+                wp_viewport_set_destination(viewport_, viewport_size_.width, viewport_size_.height);
+            else
+                wp_viewport_set_destination(viewport_, -1, -1);
+            committed_viewport_ = viewport_size_;
         }
         wl_surface_attach(surface_, buffer.buffer, 0, 0);
         if (resend_whole_) {
@@ -427,10 +453,14 @@ class WaylandBackend final : public Backend {
     int picture_height_ = 0;
     int window_width_ = 0;  // in the compositor's units (surface coordinates)
     int window_height_ = 0;
-    int output_scale_ = 1;     // the outputs' scale the window is drawn for (window_scale)
-    int buffer_scale_ = 1;     // the scale the buffers are made at
-    int committed_scale_ = 1;  // the surface's buffer scale, as last committed
-    int buffer_width_ = 0;     // the window's size in device pixels
+    wp_viewport* viewport_ = nullptr;          // nullptr: no viewporter, so whole scales only
+    WindowScale output_scale_;                 // the outputs' scale the window is drawn for
+    int buffer_fraction_ = scale_denominator;  // the scale the buffers are made at, in 120ths
+    int buffer_scale_ = 1;                     // the surface's buffer scale for them
+    int committed_scale_ = 1;                  // the surface's buffer scale, as last committed
+    PictureSize viewport_size_;                // the viewport's destination for them (0 x 0: none)
+    PictureSize committed_viewport_;           // as last committed
+    int buffer_width_ = 0;                     // the window's size in device pixels
     int buffer_height_ = 0;
     ScaledRows scaled_;         // the picture's size and place in the buffers
     int ready_ = -1;            // the buffer holding the newest frame, not yet committed
