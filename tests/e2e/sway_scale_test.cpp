@@ -202,4 +202,26 @@ TEST_F(ProgramOnScaledSway, AScaleChangedWhileItRunsIsFollowed) {
     expect_escape_ends_it();
 }
 
+// A second output of scale 2 beside the first: moved there the window is drawn at 2 (it
+// entered that output and left the first), moved back at 1 again.
+TEST_F(ProgramOnScaledSway, MovedToAnOutputOfAnotherScaleItIsDrawnAtThatOutputsScale) {
+    start(scale_1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_EQ(sway->command("create_output"), 0);
+    ASSERT_EQ(sway->command("output HEADLESS-2 resolution 640x480 position 640 0 scale 2"), 0);
+    std::size_t logged = run->stderr_text().size();
+    ASSERT_EQ(sway->command("[title=\"unicorn\"] move container to output HEADLESS-2"), 0);
+    // Focused there, so that its workspace is the one shown and its keys reach it.
+    ASSERT_EQ(sway->command("[title=\"unicorn\"] focus"), 0);
+    EXPECT_TRUE(eventually([&] { return drawn_as(scale_2, logged); }, 5s))
+        << "not drawn at 2 on the second output";
+    logged = run->stderr_text().size();
+    ASSERT_EQ(sway->command("[title=\"unicorn\"] move container to output HEADLESS-1"), 0);
+    ASSERT_EQ(sway->command("[title=\"unicorn\"] focus"), 0);
+    EXPECT_TRUE(eventually([&] { return drawn_as(scale_1, logged); }, 5s))
+        << "not drawn at 1 back on the first";
+    EXPECT_NE(run->stderr_text().find(".set_buffer_scale(1)", logged), std::string::npos);
+    expect_escape_ends_it();
+}
+
 }  // namespace
