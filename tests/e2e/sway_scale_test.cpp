@@ -220,7 +220,12 @@ TEST_F(ProgramOnScaledSway, MovedToAnOutputOfAnotherScaleItIsDrawnAtThatOutputsS
     ASSERT_EQ(sway->command("[title=\"unicorn\"] focus"), 0);
     EXPECT_TRUE(eventually([&] { return drawn_as(scale_1, logged); }, 5s))
         << "not drawn at 1 back on the first";
-    EXPECT_NE(run->stderr_text().find(".set_buffer_scale(1)", logged), std::string::npos);
+    // Committed with it, once sway asks for the next frame.
+    EXPECT_TRUE(eventually(
+        [&] {
+            return run->stderr_text().find(".set_buffer_scale(1)", logged) != std::string::npos;
+        },
+        5s));
     expect_escape_ends_it();
 }
 
