@@ -32,8 +32,12 @@
 #include "gfx/wayland/wayland_library.h"
 #include "gfx/wayland/xkbcommon_library.h"
 #include "gfx/window/buffer_rows.h"
-#include "gfx/window/letterbox.h"
+#include "gfx/window/picture_scale.h"
+#include "gfx/window/scaled_rows.h"
 #include "gfx/window/window_title.h"
+
+// After wayland_library.h, whose table its requests call through.
+#include "gfx/wayland/viewporter-client-protocol.h"
 
 namespace gfx {
 namespace {
@@ -98,6 +102,9 @@ class WaylandBackend final : public Backend {
         has_keyboard_ = keyboard_ != nullptr;
         surface_ = wl_compositor_create_surface(globals_.compositor);
         if (surface_ == nullptr) return false;
+        follow_surface(globals_.outputs, surface_);
+        if (globals_.viewporter != nullptr)
+            viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
         buffers_.emplace(globals_.shm);
         picture_width_ = link_.width();
         picture_height_ = link_.height();
@@ -133,6 +140,8 @@ class WaylandBackend final : public Backend {
         release_keyboard();
         toplevel_.reset();
         buffers_.reset();
+        if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+        viewport_ = nullptr;
         if (surface_ != nullptr) wl_surface_destroy(surface_);
         surface_ = nullptr;
         release_globals(globals_);
@@ -195,29 +204,67 @@ class WaylandBackend final : public Backend {
             link_.close_requested();
             --window.close_requests;
         }
+        follow_scale(window);
         if (window.resized) prepare_size(window);
         retry_ = !take_frame_and_publish_keys(window);
         // The program held the lock before anything was shown: the window shows black, as its
         // screen starts, rather than nothing until the program lets go.
         if (retry_ && !shown_once_ && ready_ < 0)
-            ready_ = buffers_->free_buffer(window_width_, window_height_,
+            ready_ = buffers_->free_buffer(buffer_width_, buffer_height_,
                                            RowSpan{0, picture_height_ - 1});
         if (ready_ >= 0 && frame_callback_ == nullptr) commit(window);
         if (wl_display_flush(display_) < 0 && errno != EAGAIN) display_lost();
     }
 
-    // A configure changed the window's size, or made it the first time: buffers of the new
-    // size, the picture 1:1 in the middle, black around; the whole window is sent again.
+    // The outputs the window is on, or their scales, changed: at a new scale the window is
+    // drawn again as if resized.
+    void follow_scale(ToplevelState& window) {
+        WaylandOutputs& outputs = globals_.outputs;
+        if (!outputs.changed) return;
+        outputs.changed = false;
+        const WindowScale scale = window_scale(outputs);
+        if (scale.whole == output_scale_.whole && scale.fraction == output_scale_.fraction) return;
+        output_scale_ = scale;
+        if (window.configured) window.resized = true;
+    }
+
+    // A configure changed the window's size, or made it the first time, or the scale changed:
+    // buffers of the window's size at the output's scale, the picture in them at that scale
+    // (or the largest whole one that fits a larger window), centred, black around; the whole
+    // window is sent again. A whole scale is the surface's buffer scale; a fractional one is a
+    // buffer of that many device pixels shown at the window's size through the viewport, which
+    // on an output of that scale maps each of its pixels to one of the output's.
     void prepare_size(ToplevelState& window) {
         window.resized = false;
-        if (window.width == window_width_ && window.height == window_height_ && ready_ >= 0) {
+        int fraction = output_scale_.fraction;
+        if (fraction % scale_denominator != 0 && viewport_ == nullptr)
+            fraction = output_scale_.whole * scale_denominator;
+        // Device pixels stay within what a buffer can describe.
+        const auto device = [&](int side) {
+            return static_cast<int>((std::int64_t{side} * fraction + scale_denominator / 2) /
+                                    scale_denominator);
+        };
+        while (fraction > scale_denominator &&
+               (device(window.width) > max_image_side || device(window.height) > max_image_side))
+            fraction = (fraction - 1) / scale_denominator * scale_denominator;
+        if (window.width == window_width_ && window.height == window_height_ &&
+            fraction == buffer_fraction_ && ready_ >= 0) {
             resend_whole_ = true;
             return;
         }
         window_width_ = window.width;
         window_height_ = window.height;
-        box_ = letterbox(window_width_, window_height_, picture_width_, picture_height_);
-        buffers_->keep_only(window_width_, window_height_);
+        buffer_fraction_ = fraction;
+        const bool whole = fraction % scale_denominator == 0;
+        buffer_scale_ = whole ? fraction / scale_denominator : 1;
+        buffer_width_ = whole ? window_width_ * buffer_scale_ : device(window_width_);
+        buffer_height_ = whole ? window_height_ * buffer_scale_ : device(window_height_);
+        viewport_size_ = whole ? PictureSize{} : PictureSize{window_width_, window_height_};
+        const PictureSize size = fitted_size(
+            buffer_width_, buffer_height_, picture_width_, picture_height_,
+            size_at_scale(picture_width_, picture_height_, fraction, scale_denominator));
+        scaled_ = scaled_rows(buffer_width_, buffer_height_, picture_width_, picture_height_, size);
+        buffers_->keep_only(buffer_width_, buffer_height_);
         ready_ = -1;
         resend_whole_ = true;
     }
@@ -228,7 +275,7 @@ class WaylandBackend final : public Backend {
         if (!window.configured) return link_.hand_over_keys();
         int target = ready_;
         const RowSpan all_rows{0, picture_height_ - 1};
-        if (target < 0) target = buffers_->free_buffer(window_width_, window_height_, all_rows);
+        if (target < 0) target = buffers_->free_buffer(buffer_width_, buffer_height_, all_rows);
         // No free buffer (the compositor holds them all): the rows stay marked until one is
         // released, which comes with the events that wake this thread.
         if (target < 0) return link_.hand_over_keys();
@@ -238,40 +285,43 @@ class WaylandBackend final : public Backend {
             const RowSpan rows =
                 rows_to_copy(buffers_->lacking(), static_cast<std::size_t>(target), fresh);
             copy_rows(picture, buffers_->at(target), rows);
-            damage_ = joined(damage_, fresh);
+            damage_ = joined(damage_, window_rows(scaled_, fresh));
             ready_ = target;
         });
     }
 
+    // XRGB8888 is the framebuffer's own format: rows are widened straight into the buffer.
     void copy_rows(const Image& picture, ShmBuffer& buffer, RowSpan rows) {
-        const RowSpan shown = visible_rows(box_, rows);
-        const auto width = static_cast<std::size_t>(box_.visible_width);
-        for (int y = shown.first_row; y <= shown.last_row; ++y) {
-            const Pixel* src =
-                picture.pixels.data() +
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                box_.visible_x;
-            std::uint32_t* dst = buffer.pixels +
-                                 static_cast<std::size_t>(y + box_.offset_y) *
-                                     static_cast<std::size_t>(buffer.width) +
-                                 static_cast<std::size_t>(box_.visible_x + box_.offset_x);
-            std::memcpy(dst, src, width * sizeof(Pixel));
-        }
+        WindowBuffer target;
+        target.data = reinterpret_cast<unsigned char*>(buffer.pixels);
+        target.bytes_per_line = static_cast<std::ptrdiff_t>(buffer.width) * 4;
+        copy_scaled_rows(scaled_, picture, rows, target);
     }
 
     // The ready buffer to the compositor, with only the rows that changed since the last one
     // damaged (all of it after a resize), and a frame callback that says when to send the next.
+    // Its scale goes with it: the buffer is buffer_scale_ times the window's size.
     void commit(const ToplevelState& window) {
         if (!window.configured) return;
         ShmBuffer& buffer = buffers_->at(ready_);
+        if (buffer_scale_ != committed_scale_) {
+            wl_surface_set_buffer_scale(surface_, buffer_scale_);
+            committed_scale_ = buffer_scale_;
+        }
+        if (viewport_ != nullptr && viewport_size_ != committed_viewport_) {
+            // -1 x -1: no viewport, the buffer's size over its scale.
+            if (viewport_size_.width > 0)
+                wp_viewport_set_destination(viewport_, viewport_size_.width, viewport_size_.height);
+            else
+                wp_viewport_set_destination(viewport_, -1, -1);
+            committed_viewport_ = viewport_size_;
+        }
         wl_surface_attach(surface_, buffer.buffer, 0, 0);
         if (resend_whole_) {
             wl_surface_damage_buffer(surface_, 0, 0, buffer.width, buffer.height);
         } else if (!damage_.empty()) {
-            const int first = std::max(damage_.first_row + box_.offset_y, 0);
-            const int last = std::min(damage_.last_row + box_.offset_y, buffer.height - 1);
-            if (first <= last)
-                wl_surface_damage_buffer(surface_, 0, first, buffer.width, last - first + 1);
+            wl_surface_damage_buffer(surface_, 0, damage_.first_row, buffer.width,
+                                     damage_.last_row - damage_.first_row + 1);
         }
         frame_callback_ = wl_surface_frame(surface_);
         static const wl_callback_listener frame_listener{on_frame_done};
@@ -401,11 +451,20 @@ class WaylandBackend final : public Backend {
 
     int picture_width_ = 0;
     int picture_height_ = 0;
-    int window_width_ = 0;
+    int window_width_ = 0;  // in the compositor's units (surface coordinates)
     int window_height_ = 0;
-    Letterbox box_;
+    wp_viewport* viewport_ = nullptr;          // nullptr: no viewporter, so whole scales only
+    WindowScale output_scale_;                 // the outputs' scale the window is drawn for
+    int buffer_fraction_ = scale_denominator;  // the scale the buffers are made at, in 120ths
+    int buffer_scale_ = 1;                     // the surface's buffer scale for them
+    int committed_scale_ = 1;                  // the surface's buffer scale, as last committed
+    PictureSize viewport_size_;                // the viewport's destination for them (0 x 0: none)
+    PictureSize committed_viewport_;           // as last committed
+    int buffer_width_ = 0;                     // the window's size in device pixels
+    int buffer_height_ = 0;
+    ScaledRows scaled_;         // the picture's size and place in the buffers
     int ready_ = -1;            // the buffer holding the newest frame, not yet committed
-    RowSpan damage_;            // picture rows changed since the last commit
+    RowSpan damage_;            // buffer rows changed since the last commit
     bool resend_whole_ = true;  // a new size: the whole buffer is damaged
     bool shown_once_ = false;   // a buffer was committed
 

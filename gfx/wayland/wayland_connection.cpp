@@ -9,7 +9,12 @@
 #include <string>
 
 #include "gfx/wayland/wayland_library.h"
+
+// After wayland_library.h, whose table their requests call through.
+#include "gfx/wayland/fractional-scale-v1-client-protocol.h"
+#include "gfx/wayland/viewporter-client-protocol.h"
 #include "gfx/wayland/xdg-decoration-unstable-v1-client-protocol.h"
+#include "gfx/wayland/xdg-output-unstable-v1-client-protocol.h"
 #include "gfx/wayland/xdg-shell-client-protocol.h"
 
 namespace gfx {
@@ -47,12 +52,23 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
         g.offers_decorations = true;
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(
             bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        add_output(g.outputs, registry, name, version);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        add_xdg_output_manager(g.outputs, registry, name);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        add_fractional_scale_manager(g.outputs, registry, name);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
+               g.viewporter == nullptr) {
+        g.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     }
 }
 
-// A global going away (an output unplugged, a seat removed) changes nothing the window needs
-// at once; a lost compositor or shm shows up as a failed connection.
-void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+// An output unplugged may change the window's scale; a seat removed changes nothing the window
+// needs at once; a lost compositor or shm shows up as a failed connection.
+void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
+    remove_output(static_cast<WaylandGlobals*>(data)->outputs, name);
+}
 
 }  // namespace
 
@@ -83,6 +99,8 @@ bool read_globals(wl_display* display, WaylandGlobals& globals) {
 }
 
 void release_globals(WaylandGlobals& globals) {
+    release_outputs(globals.outputs);
+    if (globals.viewporter != nullptr) wp_viewporter_destroy(globals.viewporter);
     if (globals.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals.decorations);
     if (globals.wm_base != nullptr) xdg_wm_base_destroy(globals.wm_base);
     if (globals.seat != nullptr) {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "gfx/wayland/wayland_outputs.h"
+
 struct wl_compositor;
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wp_viewporter;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 
@@ -31,6 +34,8 @@ struct WaylandGlobals {
     xdg_wm_base* wm_base = nullptr;   // answered pings from the moment it is bound
     bool offers_decorations = false;  // zxdg_decoration_manager_v1 is announced
     zxdg_decoration_manager_v1* decorations = nullptr;
+    wp_viewporter* viewporter = nullptr;  // nullptr: a fractional scale is drawn at a whole one
+    WaylandOutputs outputs;               // with their scales, followed as they come and go
 };
 
 // Binds the globals after one roundtrip; false when the compositor did not answer or lacks

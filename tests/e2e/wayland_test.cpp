@@ -125,6 +125,28 @@ TEST_F(OnNestedWeston, CompositorEndingEndsItSilentlyWithTheLostDisplayStatus) {
     EXPECT_TRUE(e2e::ended_silently_with(*program, gfx::display_lost_exit_status, 10s));
 }
 
+// On weston's output of scale 2 the program makes its buffer 480 x 320 device pixels, of buffer
+// scale 2, as libwayland's protocol log (WAYLAND_DEBUG, on stderr) shows: weston has nothing to
+// enlarge. Headless weston has no seat and no grabs; the program is ended by its pid.
+TEST(OnScaledWeston, TheBufferIsTheWindowAtTheOutputsScale) {
+    if (!x11_test::installed("weston")) GTEST_SKIP() << "weston is not installed";
+    x11_test::WestonSession weston(x11_test::WestonSession::Backend::headless, "", 15s, 2);
+    ASSERT_TRUE(weston.ok()) << weston.error();
+    e2e::ArtDirectory dir(UNICORN_ASSETS_DIR);
+    e2e::ProgramOptions options = on_compositor(dir, weston, {});
+    options.set_env["WAYLAND_DEBUG"] = "1";
+    e2e::ProgramProcess program(options);
+    ASSERT_TRUE(program.started());
+    const auto logged = [&](const char* request) {
+        return program.stderr_text().find(request) != std::string::npos;
+    };
+    EXPECT_TRUE(eventually([&] { return logged(".set_buffer_scale(2)"); }, 10s))
+        << program.stderr_text().substr(0, 6000);
+    EXPECT_TRUE(eventually([&] { return logged(", 480, 320, 1920, "); }, 10s))
+        << "no 480 x 320 buffer: " << program.stderr_text().substr(0, 6000);
+    EXPECT_FALSE(logged(", 240, 160, 960, ")) << "a buffer of scale 1 was made";
+}
+
 struct SeatlessCase {
     const char* name;
     const char* video_driver;  // SDL_VIDEODRIVER, or nullptr for none

@@ -15,7 +15,7 @@ constexpr const char* socket_name = "weston-test";
 }  // namespace
 
 WestonSession::WestonSession(Backend backend, const std::string& x_display,
-                             std::chrono::milliseconds ready_timeout) {
+                             std::chrono::milliseconds ready_timeout, int scale) {
     if (!installed("weston")) {
         error_ = "weston is not installed";
         return;
@@ -43,6 +43,7 @@ WestonSession::WestonSession(Backend backend, const std::string& x_display,
         argv.push_back("--backend=headless-backend.so");
         argv.push_back("--use-pixman");
     }
+    if (scale != 1) argv.push_back("--scale=" + std::to_string(scale));
     process_ = std::make_unique<HelperProcess>(
         argv, env, std::vector<std::string>{"WAYLAND_DISPLAY", "WAYLAND_SOCKET"});
     const auto deadline = std::chrono::steady_clock::now() + ready_timeout;

@@ -22,8 +22,10 @@ class WestonSession {
     enum class Backend { nested_x11, headless };
 
     // `x_display` (":N") for the nested backend. Waits (up to `ready_timeout`) for the socket.
+    // `scale`: its output's (weston's --scale).
     WestonSession(Backend backend, const std::string& x_display,
-                  std::chrono::milliseconds ready_timeout = std::chrono::seconds(15));
+                  std::chrono::milliseconds ready_timeout = std::chrono::seconds(15),
+                  int scale = 1);
     ~WestonSession();
     WestonSession(const WestonSession&) = delete;
     WestonSession& operator=(const WestonSession&) = delete;

@@ -1,7 +1,8 @@
 // The facility's window on headless sway run as a regular user, seen through facility_probe:
 // keys typed with wtype (a virtual keyboard), held keys cleared when another window takes the
 // focus, auto-repeat done by the window itself, sway's close queueing a close request, and a
-// size sway forces (fullscreen) showing the picture 1:1 in the middle with black around.
+// size sway forces (fullscreen) showing the picture at the largest whole scale that fits, in
+// the middle with black around.
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,12 @@ class ProbeOnSway : public ::testing::Test {
         return window && whole_picture_at(*grab, window->picture_x, window->picture_y);
     }
 
-    static bool whole_picture_at(const x11_test::WindowPixels& grab, int left, int top) {
-        for (int y = top; y < top + 160; ++y)
-            for (int x = left; x < left + 240; ++x)
+    static bool whole_picture_at(const x11_test::WindowPixels& grab, int left, int top,
+                                 int width = 240, int height = 160) {
+        if (left < 0 || top < 0 || left + width > grab.width || top + height > grab.height)
+            return false;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
                 if (grab.at(x, y) != probe_colour) return false;
         return true;
     }
@@ -131,17 +135,19 @@ TEST_F(ProbeOnSway, SwaysCloseQueuesACloseRequestAndTheWindowStays) {
     EXPECT_TRUE(picture_shown()) << "the window went away";
 }
 
-TEST_F(ProbeOnSway, AForcedSizeShowsThePictureOneToOneCentredInBlack) {
+TEST_F(ProbeOnSway, AForcedSizeShowsThePictureAtTheLargestWholeScaleCentredInBlack) {
     ASSERT_EQ(sway->command("fullscreen enable"), 0);
-    const int left = (x11_test::SwaySession::output_width - 240) / 2;
-    const int top = (x11_test::SwaySession::output_height - 160) / 2;
+    // 640 x 480: twice 240 x 160 fits, three times does not.
+    const int width = 480, height = 320;
+    const int left = (x11_test::SwaySession::output_width - width) / 2;
+    const int top = (x11_test::SwaySession::output_height - height) / 2;
     std::optional<x11_test::WindowPixels> grab;
     const auto fullscreen_as_expected = [&] {
         grab = sway->grab();
-        if (!grab || !whole_picture_at(*grab, left, top)) return false;
+        if (!grab || !whole_picture_at(*grab, left, top, width, height)) return false;
         for (int y = 0; y < grab->height; ++y)
             for (int x = 0; x < grab->width; ++x) {
-                const bool inside = x >= left && x < left + 240 && y >= top && y < top + 160;
+                const bool inside = x >= left && x < left + width && y >= top && y < top + height;
                 if (!inside && grab->at(x, y) != 0) return false;
             }
         return true;
