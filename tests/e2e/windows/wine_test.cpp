@@ -78,6 +78,7 @@ struct ProgramRun {
     std::filesystem::path exe = windows_exe;
     std::string title = "unicorn";
     bool window_manager = true;
+    int dpi = 0;  // Wine's LogPixels; 0 leaves the prefix's (96)
 };
 
 class WineProgram : public ::testing::Test {
@@ -91,7 +92,8 @@ class WineProgram : public ::testing::Test {
     // whole frame of what it should show.
     void start(const ProgramRun& run = {}) {
         wine = std::make_unique<wine_test::WineSession>(
-            prefix().path(), wine_test::SessionOptions{.window_manager = run.window_manager});
+            prefix().path(),
+            wine_test::SessionOptions{.window_manager = run.window_manager, .dpi = run.dpi});
         ASSERT_TRUE(wine->ok()) << wine->error();
         for (const std::string& name : run.missing)
             ASSERT_TRUE(std::filesystem::remove(dir.path() / name));
@@ -110,9 +112,12 @@ class WineProgram : public ::testing::Test {
 
     x11_test::X11Session& x() { return wine->x(); }
 
+    // A window larger than the picture shows it scaled (at a desktop scale other than 100 %).
     std::optional<ShownFrame> frame_now() {
         const auto grab = x().grab(window);
         if (!grab) return std::nullopt;
+        if (grab->width != 240 || grab->height != 160)
+            return e2e::identify_scaled_frame(art, *grab);
         return e2e::identify_frame(art, *grab);
     }
 
@@ -367,6 +372,40 @@ TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
 INSTANTIATE_TEST_SUITE_P(, CloseRequests,
                          ::testing::Values(Closing{"UnderAWindowManager", true},
                                            Closing{"OnABareServer", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// At Wine's DPI, the client area is 240 x 160 in the desktop's units (device pixels DPI / 96
+// times as many, rounded), and every grab is an exact frame scaled by the tests' own nearest
+// neighbour: whole blocks at 200 %, 1 or 2 device pixels a pixel at 150 %.
+struct DesktopDpi {
+    const char* name;
+    int dpi;
+    int width, height;  // the client area it should get
+};
+
+class DesktopScales : public WineProgram, public ::testing::WithParamInterface<DesktopDpi> {};
+
+TEST_P(DesktopScales, TheClientAreaIsThePictureInTheDesktopsUnitsEachGrabAnExactFrame) {
+    ASSERT_NO_FATAL_FAILURE(start({.dpi = GetParam().dpi}));
+    const auto geometry = x().geometry(window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, GetParam().width);
+    EXPECT_EQ(geometry->height, GetParam().height);
+    for (int i = 0; i < 10; ++i) {
+        const auto grab = x().grab(window);
+        ASSERT_TRUE(grab);
+        std::string why;
+        EXPECT_TRUE(e2e::identify_scaled_frame(art, *grab, &why))
+            << why << "; grab written to " << e2e::write_ppm(*grab, "wine-scale");
+        std::this_thread::sleep_for(23ms);
+    }
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopScales,
+                         ::testing::Values(DesktopDpi{"Dpi192", 192, 480, 320},
+                                           DesktopDpi{"Dpi144", 144, 360, 240},
+                                           DesktopDpi{"Dpi96", 96, 240, 160}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
