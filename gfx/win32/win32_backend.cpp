@@ -32,6 +32,7 @@ constexpr UINT dpi_changed_message = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and 
 constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD window_ex_style = 0;
 constexpr wchar_t class_name[] = L"unicorn_gfx_window";
+constexpr UINT undo_maximise_message = WM_APP + 1;
 constexpr int default_dpi = 96;  // 100 %: a pixel of the desktop is a device pixel
 
 // The per-monitor DPI functions of Windows 10 1607 and later, looked up at run time: older
@@ -56,6 +57,12 @@ DpiFunctions load_dpi_functions() {
     functions.adjust_window_rect =
         user32_function<decltype(functions.adjust_window_rect)>("AdjustWindowRectExForDpi");
     return functions;
+}
+
+// Wine's ntdll names its version; Windows' has no such function.
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // The system's DPI (the primary display's when the session began), for where the window's own
@@ -151,6 +158,7 @@ class Win32Backend final : public Backend {
             return false;
 
         dpi_ = load_dpi_functions();
+        under_wine_ = running_under_wine();
         set_desktop_size(system_dpi());
         const RECT frame = frame_around(desktop_, dpi_now());
         const int frame_width = frame.right - frame.left;
@@ -425,8 +433,18 @@ class Win32Backend final : public Backend {
                 paint();
                 return 0;
             case WM_SIZE:
+                // Under Wine a window of fixed size is maximised on Windows' side alone: the X
+                // window manager refuses it (openbox) or there is none to carry it out, and the
+                // X window keeps its size while the client area reads as the screen's. Undone
+                // once this message is through, so that both sides agree on where the window
+                // is and the picture is drawn there.
+                if (w_param == SIZE_MAXIMIZED && under_wine_)
+                    PostMessageW(window_, undo_maximise_message, 0, 0);
                 resized();
                 break;
+            case undo_maximise_message:
+                if (IsZoomed(window_)) ShowWindow(window_, SW_RESTORE);
+                return 0;
             case dpi_changed_message: {
                 // Moved to a display of another scale, or the scale changed: the picture is
                 // 240 x 160 in the new units, in the rectangle Windows suggests.
@@ -466,6 +484,7 @@ class Win32Backend final : public Backend {
     HANDLE timer_ = nullptr;
     Image shown_;  // the last whole frame, for a client area of another size
     DpiFunctions dpi_;
+    bool under_wine_ = false;
     int current_dpi_ = default_dpi;
     PictureSize desktop_;   // the client area asked for: the framebuffer's in desktop units
     int window_width_ = 0;  // the client area's, which the user or Windows may change

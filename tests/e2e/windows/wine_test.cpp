@@ -35,6 +35,7 @@ using test_support::eventually;
 
 const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
 const std::filesystem::path windows_exe = UNICORN_WINDOWS_EXE;
+const std::filesystem::path show_window_exe = UNICORN_WINDOWS_SHOW_WINDOW;
 
 constexpr std::uint32_t magenta = 0xFF00FF;
 
@@ -406,6 +407,108 @@ INSTANTIATE_TEST_SUITE_P(, DesktopScales,
                          ::testing::Values(DesktopDpi{"Dpi192", 192, 480, 320},
                                            DesktopDpi{"Dpi144", 144, 360, 240},
                                            DesktopDpi{"Dpi96", 96, 240, 160}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Whether the window shows the picture where it really is, whatever Windows' side believes:
+// filling it at the size it was made (`desktop`), or in a larger one at the largest whole scale
+// that fits, centred, every other pixel black. Says what is wrong in `why`.
+bool picture_where_the_window_is(const e2e::Art& art, const x11_test::WindowPixels& grab,
+                                 int desktop_width, int desktop_height, std::string* why) {
+    int width = grab.width, height = grab.height;
+    if (width != desktop_width || height != desktop_height) {
+        const int scale = std::min(grab.width / 240, grab.height / 160);
+        width = 240 * scale;
+        height = 160 * scale;
+    }
+    // Centred, the odd pixel of border right and below.
+    const int left = (grab.width - width) / 2, top = (grab.height - height) / 2;
+    std::string problem;
+    if (width <= 0 ||
+        !e2e::identify_scaled_frame(art, e2e::crop(grab, left, top, width, height), &problem)) {
+        *why = "no whole frame at " + std::to_string(width) + "x" + std::to_string(height) +
+               " in the middle of the " + std::to_string(grab.width) + "x" +
+               std::to_string(grab.height) + " window: " + problem;
+        return false;
+    }
+    for (int y = 0; y < grab.height; ++y)
+        for (int x_ = 0; x_ < grab.width; ++x_) {
+            const bool inside = x_ >= left && x_ < left + width && y >= top && y < top + height;
+            if (!inside && grab.at(x_, y) != 0) {
+                *why = "pixel (" + std::to_string(x_) + ", " + std::to_string(y) +
+                       ") outside the picture is not black";
+                return false;
+            }
+        }
+    return true;
+}
+
+// Another program maximises the window with ShowWindow(SW_MAXIMIZE), as a window tool would.
+// Under openbox, which refuses a window of fixed size, Windows' side takes the window for the
+// whole screen while its X window keeps its size; without a window manager Wine makes the X
+// window the screen's size itself. Either way the picture shows where the window really is,
+// and again once it is restored.
+struct Maximising {
+    const char* name;
+    bool window_manager;
+    int dpi;
+    int width, height;  // the client area before the maximise
+};
+
+class Maximised : public WineProgram, public ::testing::WithParamInterface<Maximising> {
+  protected:
+    void show_window(const char* command) {
+        e2e::ProgramOptions options = under_wine(*wine, show_window_exe, dir.path());
+        options.arguments.insert(options.arguments.end(), {"unicorn", command});
+        e2e::ProgramProcess helper(options);
+        ASSERT_TRUE(helper.started());
+        EXPECT_TRUE(e2e::ended_silently_with(helper, 0, 30s)) << "show_window " << command;
+    }
+
+    void expect_picture_shown(const char* when) {
+        std::string why;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) {
+                    why = "the window could not be grabbed";
+                    return false;
+                }
+                if (picture_where_the_window_is(art, *grab, GetParam().width, GetParam().height,
+                                                &why))
+                    return true;
+                why += "; grab written to " + e2e::write_ppm(*grab, "wine-maximised");
+                return false;
+            },
+            5s))
+            << when << ": " << why;
+        for (int i = 0; i < 10; ++i) {
+            const auto grab = x().grab(window);
+            ASSERT_TRUE(grab);
+            EXPECT_TRUE(
+                picture_where_the_window_is(art, *grab, GetParam().width, GetParam().height, &why))
+                << when << ": " << why << "; grab written to "
+                << e2e::write_ppm(*grab, "wine-maximised");
+            std::this_thread::sleep_for(23ms);
+        }
+    }
+};
+
+TEST_P(Maximised, ByAnotherProgramItShowsThePictureWhereTheWindowReallyIs) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({.window_manager = GetParam().window_manager, .dpi = GetParam().dpi}));
+    show_window("maximize");
+    expect_picture_shown("maximised");
+    show_window("restore");
+    expect_picture_shown("restored");
+    ASSERT_TRUE(wine->activate(window, 5s));
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Maximised,
+                         ::testing::Values(Maximising{"OpenboxRefusing", true, 0, 240, 160},
+                                           Maximising{"OpenboxRefusingAt192Dpi", true, 192, 480,
+                                                      320},
+                                           Maximising{"NoWindowManager", false, 0, 240, 160}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
