@@ -456,12 +456,13 @@ struct Maximising {
 
 class Maximised : public WineProgram, public ::testing::WithParamInterface<Maximising> {
   protected:
-    void show_window(const char* command) {
+    void show_window(const std::vector<std::string>& command) {
         e2e::ProgramOptions options = under_wine(*wine, show_window_exe, dir.path());
-        options.arguments.insert(options.arguments.end(), {"unicorn", command});
+        options.arguments.push_back("unicorn");
+        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
         e2e::ProgramProcess helper(options);
         ASSERT_TRUE(helper.started());
-        EXPECT_TRUE(e2e::ended_silently_with(helper, 0, 30s)) << "show_window " << command;
+        EXPECT_TRUE(e2e::ended_silently_with(helper, 0, 30s)) << "show_window " << command.at(0);
     }
 
     void expect_picture_shown(const char* when) {
@@ -496,18 +497,52 @@ class Maximised : public WineProgram, public ::testing::WithParamInterface<Maxim
 TEST_P(Maximised, ByAnotherProgramItShowsThePictureWhereTheWindowReallyIs) {
     ASSERT_NO_FATAL_FAILURE(
         start({.window_manager = GetParam().window_manager, .dpi = GetParam().dpi}));
-    show_window("maximize");
+    show_window({"maximize"});
     expect_picture_shown("maximised");
-    show_window("restore");
+    show_window({"restore"});
     expect_picture_shown("restored");
     ASSERT_TRUE(wine->activate(window, 5s));
     expect_ends_with_escape();
 }
 
+// Made larger by another program (SetWindowPos), which Wine carries out on the X window (through
+// openbox's leave, or on its own without a window manager): the picture at the largest whole
+// scale that fits, centred, black around; back at its size, filling it again.
+TEST_P(Maximised, MadeLargerByAnotherProgramItShowsTheLargestWholeScaleCentred) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({.window_manager = GetParam().window_manager, .dpi = GetParam().dpi}));
+    // Wine's session has a 640 x 480 screen.
+    show_window({"size", "600", "420"});
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto g = x().geometry(window);
+            return g && g->width > GetParam().width && g->height > GetParam().height;
+        },
+        5s))
+        << "the X window did not grow";
+    expect_picture_shown("made larger");
+    const auto grown = x().geometry(window);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(std::min(grown->width / 240, grown->height / 160), 2)
+        << "a client area a little under 600 x 420 leaves room for 2 x";
+    // Back to the size it had: the frame is what 600 x 420 left over the client area.
+    show_window({"size", std::to_string(GetParam().width + 600 - grown->width),
+                 std::to_string(GetParam().height + 420 - grown->height)});
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto g = x().geometry(window);
+            return g && g->width == GetParam().width && g->height == GetParam().height;
+        },
+        5s))
+        << "the X window did not come back to its size";
+    expect_picture_shown("back at its size");
+    ASSERT_TRUE(wine->activate(window, 5s));
+    expect_ends_with_escape();
+}
+
 INSTANTIATE_TEST_SUITE_P(, Maximised,
-                         ::testing::Values(Maximising{"OpenboxRefusing", true, 0, 240, 160},
-                                           Maximising{"OpenboxRefusingAt192Dpi", true, 192, 480,
-                                                      320},
+                         ::testing::Values(Maximising{"Openbox", true, 0, 240, 160},
+                                           Maximising{"OpenboxAt192Dpi", true, 192, 480, 320},
                                            Maximising{"NoWindowManager", false, 0, 240, 160}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
