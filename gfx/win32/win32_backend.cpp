@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/backend.h"
 #include "gfx/keys/key_codes.h"
@@ -17,7 +18,8 @@
 #include "gfx/os/windows/waitable_timer.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/win32/virtual_keys.h"
-#include "gfx/window/letterbox.h"
+#include "gfx/window/picture_scale.h"
+#include "gfx/window/scaled_rows.h"
 #include "gfx/window/window_title.h"
 
 namespace gfx {
@@ -30,6 +32,48 @@ constexpr UINT dpi_changed_message = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and 
 constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD window_ex_style = 0;
 constexpr wchar_t class_name[] = L"unicorn_gfx_window";
+constexpr UINT undo_maximise_message = WM_APP + 1;
+constexpr int default_dpi = 96;  // 100 %: a pixel of the desktop is a device pixel
+
+// The per-monitor DPI functions of Windows 10 1607 and later, looked up at run time: older
+// systems, and mingw's import libraries, lack them.
+struct DpiFunctions {
+    UINT(WINAPI* dpi_for_window)(HWND) = nullptr;
+    BOOL(WINAPI* adjust_window_rect)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+};
+
+template <typename Function>
+Function user32_function(const char* name) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return nullptr;
+    // GetProcAddress hands every function back as one type; the name says which it is.
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+DpiFunctions load_dpi_functions() {
+    DpiFunctions functions;
+    functions.dpi_for_window =
+        user32_function<decltype(functions.dpi_for_window)>("GetDpiForWindow");
+    functions.adjust_window_rect =
+        user32_function<decltype(functions.adjust_window_rect)>("AdjustWindowRectExForDpi");
+    return functions;
+}
+
+// Wine's ntdll names its version; Windows' has no such function.
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The system's DPI (the primary display's when the session began), for where the window's own
+// is not known.
+int system_dpi() {
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return default_dpi;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : default_dpi;
+}
 
 std::wstring module_path() {
     std::wstring path(MAX_PATH, L'\0');
@@ -113,8 +157,10 @@ class Win32Backend final : public Backend {
         if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             return false;
 
-        RECT frame{0, 0, width_, height_};
-        AdjustWindowRectEx(&frame, window_style, FALSE, window_ex_style);
+        dpi_ = load_dpi_functions();
+        under_wine_ = running_under_wine();
+        set_desktop_size(system_dpi());
+        const RECT frame = frame_around(desktop_, dpi_now());
         const int frame_width = frame.right - frame.left;
         const int frame_height = frame.bottom - frame.top;
         // Centred on the primary display, frame included.
@@ -126,25 +172,84 @@ class Win32Backend final : public Backend {
         window_ = CreateWindowExW(window_ex_style, class_name, title.c_str(), window_style, x, y,
                                   frame_width, frame_height, nullptr, nullptr, instance, this);
         if (window_ == nullptr) return false;
+        // The window's DPI is its display's, which may not be the system's.
+        set_desktop_size(window_dpi());
         fit_client_area();
+        resized();
         ShowWindow(window_, SW_SHOW);
         SetForegroundWindow(window_);
         UpdateWindow(window_);
         return true;
     }
 
-    // Makes the client area exactly the framebuffer's size, should the frame have come out
-    // otherwise than AdjustWindowRectEx said (a caption of another height on another display).
+    // The window's DPI where the system says it, else the system's.
+    int window_dpi() const {
+        if (dpi_.dpi_for_window != nullptr && window_ != nullptr) {
+            const UINT dpi = dpi_.dpi_for_window(window_);
+            if (dpi > 0) return static_cast<int>(dpi);
+        }
+        return system_dpi();
+    }
+
+    int dpi_now() const { return current_dpi_; }
+
+    // The client area asked for: the framebuffer's size in the desktop's units at `dpi`.
+    void set_desktop_size(int dpi) {
+        current_dpi_ = dpi;
+        desktop_ = size_at_scale(width_, height_, dpi, default_dpi);
+    }
+
+    // The window's outer rectangle for a client area of `size` at `dpi`, from (0, 0).
+    RECT frame_around(PictureSize size, int dpi) const {
+        RECT frame{0, 0, size.width, size.height};
+        if (dpi_.adjust_window_rect != nullptr)
+            dpi_.adjust_window_rect(&frame, window_style, FALSE, window_ex_style,
+                                    static_cast<UINT>(dpi));
+        else
+            AdjustWindowRectEx(&frame, window_style, FALSE, window_ex_style);
+        return frame;
+    }
+
+    // Makes the client area exactly the desktop's size of the picture, should the frame have
+    // come out otherwise than asked (a caption of another height on another display).
     void fit_client_area() {
         RECT client{};
         RECT outer{};
         if (!GetClientRect(window_, &client) || !GetWindowRect(window_, &outer)) return;
         if (IsZoomed(window_) || IsIconic(window_)) return;
-        if (client.right == width_ && client.bottom == height_) return;
+        if (client.right == desktop_.width && client.bottom == desktop_.height) return;
         const int frame_width = (outer.right - outer.left) - client.right;
         const int frame_height = (outer.bottom - outer.top) - client.bottom;
-        SetWindowPos(window_, nullptr, 0, 0, width_ + frame_width, height_ + frame_height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, 0, 0, desktop_.width + frame_width,
+                     desktop_.height + frame_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // The client area changed size (or the desktop's scale did): a picture of the client
+    // area's size, black, and the last whole frame drawn into it at the size that fits.
+    void resized() {
+        RECT client{};
+        if (!GetClientRect(window_, &client)) return;
+        const int width = std::max(0, static_cast<int>(client.right));
+        const int height = std::max(0, static_cast<int>(client.bottom));
+        if (width == 0 || height == 0) return;  // minimised: kept for when it is restored
+        const PictureSize size = fitted_size(width, height, width_, height_, desktop_);
+        if (width == window_width_ && height == window_height_ && size == scaled_.size) return;
+        window_width_ = width;
+        window_height_ = height;
+        scaled_ = scaled_rows(width, height, width_, height_, size);
+        picture_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                        screen_black);
+        copy_scaled_rows(scaled_, shown_, RowSpan{0, height_ - 1}, picture_buffer());
+        InvalidateRect(window_, nullptr, FALSE);
+    }
+
+    WindowBuffer picture_buffer() {
+        WindowBuffer buffer;
+        buffer.data = reinterpret_cast<unsigned char*>(picture_.data());
+        buffer.bytes_per_line =
+            static_cast<std::ptrdiff_t>(window_width_) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+        buffer.bytes_per_pixel = static_cast<int>(sizeof(Pixel));
+        return buffer;
     }
 
     void loop() {
@@ -221,6 +326,8 @@ class Win32Backend final : public Backend {
             std::copy(begin + first, begin + last, shown_.pixels.begin() + first);
             rows = fresh;
         });
+        if (rows.empty() || picture_.empty()) return;
+        rows = copy_scaled_rows(scaled_, shown_, rows, picture_buffer());
         if (rows.empty()) return;
         if (IsIconic(window_)) return;  // shown when restored, by WM_PAINT
         const HDC dc = GetDC(window_);
@@ -229,34 +336,24 @@ class Win32Backend final : public Backend {
         ReleaseDC(window_, dc);
     }
 
-    Letterbox placement() const {
-        RECT client{};
-        GetClientRect(window_, &client);
-        return letterbox(std::max(0, static_cast<int>(client.right)),
-                         std::max(0, static_cast<int>(client.bottom)), width_, height_);
-    }
-
-    // Copies rows of the last whole frame 1:1 to where the picture sits in the client area.
+    // Copies rows of the picture, the client area's size, 1:1 to the window.
     void draw_rows(HDC dc, RowSpan rows) {
-        const Letterbox box = placement();
-        const RowSpan shown = visible_rows(box, rows);
-        if (shown.empty()) return;
-        const int first = shown.first_row;
-        const int count = shown.last_row - first + 1;
+        const int first = std::max(rows.first_row, 0);
+        const int count = std::min(rows.last_row, window_height_ - 1) - first + 1;
+        if (count <= 0 || window_width_ <= 0) return;
         // The rows given are a top-down bitmap of their own (negative height), so source and
         // destination rows are counted the same way.
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biWidth = window_width_;
         info.bmiHeader.biHeight = -count;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;  // 0xAARRGGBB in memory is B, G, R, unused
-        const Pixel* bits = shown_.pixels.data() +
-                            static_cast<std::size_t>(first) * static_cast<std::size_t>(width_);
-        SetDIBitsToDevice(dc, box.offset_x + box.visible_x, box.offset_y + first,
-                          static_cast<DWORD>(box.visible_width), static_cast<DWORD>(count),
-                          box.visible_x, 0, 0, static_cast<UINT>(count), bits, &info,
+        const Pixel* bits = picture_.data() + static_cast<std::size_t>(first) *
+                                                  static_cast<std::size_t>(window_width_);
+        SetDIBitsToDevice(dc, 0, first, static_cast<DWORD>(window_width_),
+                          static_cast<DWORD>(count), 0, 0, 0, static_cast<UINT>(count), bits, &info,
                           DIB_RGB_COLORS);
     }
 
@@ -264,17 +361,8 @@ class Win32Backend final : public Backend {
         PAINTSTRUCT paint{};
         const HDC dc = BeginPaint(window_, &paint);
         if (dc == nullptr) return;
-        draw_rows(dc, RowSpan{0, height_ - 1});
-        // Black around the picture when the window is larger (maximised).
-        const Letterbox box = placement();
-        if (!box.fills_window) {
-            RECT client{};
-            GetClientRect(window_, &client);
-            ExcludeClipRect(dc, box.offset_x + box.visible_x, box.offset_y + box.visible_y,
-                            box.offset_x + box.visible_x + box.visible_width,
-                            box.offset_y + box.visible_y + box.visible_height);
-            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        }
+        // The picture covers the client area, the black around the frame included.
+        draw_rows(dc, RowSpan{0, window_height_ - 1});
         EndPaint(window_, &paint);
     }
 
@@ -345,15 +433,28 @@ class Win32Backend final : public Backend {
                 paint();
                 return 0;
             case WM_SIZE:
-                InvalidateRect(window_, nullptr, FALSE);
+                // Under Wine a window of fixed size is maximised on Windows' side alone: the X
+                // window manager refuses it (openbox) or there is none to carry it out, and the
+                // X window keeps its size while the client area reads as the screen's. Undone
+                // once this message is through, so that both sides agree on where the window
+                // is and the picture is drawn there.
+                if (w_param == SIZE_MAXIMIZED && under_wine_)
+                    PostMessageW(window_, undo_maximise_message, 0, 0);
+                resized();
                 break;
+            case undo_maximise_message:
+                if (IsZoomed(window_)) ShowWindow(window_, SW_RESTORE);
+                return 0;
             case dpi_changed_message: {
-                // Moved to a display of another scale: go where Windows suggests, but keep the
-                // client area at the framebuffer's size, as its pixels are real ones.
+                // Moved to a display of another scale, or the scale changed: the picture is
+                // 240 x 160 in the new units, in the rectangle Windows suggests.
+                set_desktop_size(std::max(1, static_cast<int>(LOWORD(w_param))));
                 const auto* suggested = reinterpret_cast<const RECT*>(l_param);
-                SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                             suggested->right - suggested->left, suggested->bottom - suggested->top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
                 fit_client_area();
+                resized();
                 return 0;
             }
             default:
@@ -381,7 +482,15 @@ class Win32Backend final : public Backend {
     // Only the thread touches what follows.
     HWND window_ = nullptr;
     HANDLE timer_ = nullptr;
-    Image shown_;  // the last whole frame, for WM_PAINT
+    Image shown_;  // the last whole frame, for a client area of another size
+    DpiFunctions dpi_;
+    bool under_wine_ = false;
+    int current_dpi_ = default_dpi;
+    PictureSize desktop_;   // the client area asked for: the framebuffer's in desktop units
+    int window_width_ = 0;  // the client area's, which the user or Windows may change
+    int window_height_ = 0;
+    ScaledRows scaled_;           // the picture's size and place in the client area
+    std::vector<Pixel> picture_;  // the client area's pixels, top-down, for SetDIBitsToDevice
     bool window_active_ = false;
     bool was_active_ = false;
     bool activation_changed_ = false;

@@ -219,6 +219,10 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
         error_ = "wineserver did not start";
         return;
     }
+    if (options_.dpi != 0) {
+        error_ = set_dpi(std::to_string(options_.dpi));
+        if (!error_.empty()) return;
+    }
     // The first Wine process of a server starts Wine's own services (services.exe,
     // winedevice.exe, ...), and they inherit its standard streams. Were that the program, a
     // service's message (winedevice.exe crashing in Wine's ntoskrnl, seen under load) would
@@ -236,10 +240,37 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
 }
 
 WineSession::~WineSession() {
+    if (options_.dpi != 0 && server_ && server_->running()) set_dpi("");
     // Wine's processes first: they are the X server's clients, like the window manager.
     server_.reset();
     window_manager_.reset();
     x_.reset();
+}
+
+std::string WineSession::set_dpi(const std::string& dpi) {
+    // Where Wine reads the system DPI; without the value it takes 96.
+    std::vector<std::string> command{"wine", "reg"};
+    if (dpi.empty()) {
+        command.insert(
+            command.end(),
+            {"delete", R"(HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts)",
+             "/v", "LogPixels", "/f"});
+    } else {
+        command.insert(
+            command.end(),
+            {"add", R"(HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts)",
+             "/v", "LogPixels", "/t", "REG_DWORD", "/d", dpi, "/f"});
+    }
+    const pid_t reg = start_quiet(command, environment(), unset_environment(), SIGKILL);
+    if (reg < 0) return "cannot start wine reg";
+    const auto status = wait_until(reg, Clock::now() + std::chrono::seconds(60));
+    if (!status) {
+        end_process(reg, SIGKILL, std::chrono::milliseconds(0));
+        return "wine reg did not end within 60 s";
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return "wine reg could not set LogPixels to " + (dpi.empty() ? "none" : dpi);
+    return {};
 }
 
 std::vector<std::string> WineSession::arguments(

@@ -89,6 +89,10 @@ struct SessionOptions {
     // or destroys a window (so each program's end takes 2 s), and takes the focus only when
     // handed it the way a window manager hands it.
     bool window_manager = true;
+    // Wine's DPI (LogPixels) for the session's programs: 96 is 100 %, 192 is 200 %. 0 leaves
+    // the prefix's own (96); any other is set in the prefix's registry for the session and
+    // taken away again at its end, since the prefix is shared.
+    int dpi = 0;
 };
 
 class WineSession {
@@ -118,6 +122,9 @@ class WineSession {
     bool activate(x11_test::WindowId window, std::chrono::milliseconds timeout);
 
   private:
+    // Sets LogPixels in the prefix's registry to `dpi` ("" takes it away); "" on success.
+    std::string set_dpi(const std::string& dpi);
+
     std::filesystem::path prefix_;
     SessionOptions options_;
     std::filesystem::path wine_;

@@ -35,6 +35,7 @@ using test_support::eventually;
 
 const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
 const std::filesystem::path windows_exe = UNICORN_WINDOWS_EXE;
+const std::filesystem::path show_window_exe = UNICORN_WINDOWS_SHOW_WINDOW;
 
 constexpr std::uint32_t magenta = 0xFF00FF;
 
@@ -78,6 +79,7 @@ struct ProgramRun {
     std::filesystem::path exe = windows_exe;
     std::string title = "unicorn";
     bool window_manager = true;
+    int dpi = 0;  // Wine's LogPixels; 0 leaves the prefix's (96)
 };
 
 class WineProgram : public ::testing::Test {
@@ -91,7 +93,8 @@ class WineProgram : public ::testing::Test {
     // whole frame of what it should show.
     void start(const ProgramRun& run = {}) {
         wine = std::make_unique<wine_test::WineSession>(
-            prefix().path(), wine_test::SessionOptions{.window_manager = run.window_manager});
+            prefix().path(),
+            wine_test::SessionOptions{.window_manager = run.window_manager, .dpi = run.dpi});
         ASSERT_TRUE(wine->ok()) << wine->error();
         for (const std::string& name : run.missing)
             ASSERT_TRUE(std::filesystem::remove(dir.path() / name));
@@ -110,9 +113,12 @@ class WineProgram : public ::testing::Test {
 
     x11_test::X11Session& x() { return wine->x(); }
 
+    // A window larger than the picture shows it scaled (at a desktop scale other than 100 %).
     std::optional<ShownFrame> frame_now() {
         const auto grab = x().grab(window);
         if (!grab) return std::nullopt;
+        if (grab->width != 240 || grab->height != 160)
+            return e2e::identify_scaled_frame(art, *grab);
         return e2e::identify_frame(art, *grab);
     }
 
@@ -367,6 +373,177 @@ TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
 INSTANTIATE_TEST_SUITE_P(, CloseRequests,
                          ::testing::Values(Closing{"UnderAWindowManager", true},
                                            Closing{"OnABareServer", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// At Wine's DPI, the client area is 240 x 160 in the desktop's units (device pixels DPI / 96
+// times as many, rounded), and every grab is an exact frame scaled by the tests' own nearest
+// neighbour: whole blocks at 200 %, 1 or 2 device pixels a pixel at 150 %.
+struct DesktopDpi {
+    const char* name;
+    int dpi;
+    int width, height;  // the client area it should get
+};
+
+class DesktopScales : public WineProgram, public ::testing::WithParamInterface<DesktopDpi> {};
+
+TEST_P(DesktopScales, TheClientAreaIsThePictureInTheDesktopsUnitsEachGrabAnExactFrame) {
+    ASSERT_NO_FATAL_FAILURE(start({.dpi = GetParam().dpi}));
+    const auto geometry = x().geometry(window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, GetParam().width);
+    EXPECT_EQ(geometry->height, GetParam().height);
+    for (int i = 0; i < 10; ++i) {
+        const auto grab = x().grab(window);
+        ASSERT_TRUE(grab);
+        std::string why;
+        EXPECT_TRUE(e2e::identify_scaled_frame(art, *grab, &why))
+            << why << "; grab written to " << e2e::write_ppm(*grab, "wine-scale");
+        std::this_thread::sleep_for(23ms);
+    }
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopScales,
+                         ::testing::Values(DesktopDpi{"Dpi192", 192, 480, 320},
+                                           DesktopDpi{"Dpi144", 144, 360, 240},
+                                           DesktopDpi{"Dpi96", 96, 240, 160}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Whether the window shows the picture where it really is, whatever Windows' side believes:
+// filling it at the size it was made (`desktop`), or in a larger one at the largest whole scale
+// that fits, centred, every other pixel black. Says what is wrong in `why`.
+bool picture_where_the_window_is(const e2e::Art& art, const x11_test::WindowPixels& grab,
+                                 int desktop_width, int desktop_height, std::string* why) {
+    int width = grab.width, height = grab.height;
+    if (width != desktop_width || height != desktop_height) {
+        const int scale = std::min(grab.width / 240, grab.height / 160);
+        width = 240 * scale;
+        height = 160 * scale;
+    }
+    // Centred, the odd pixel of border right and below.
+    const int left = (grab.width - width) / 2, top = (grab.height - height) / 2;
+    std::string problem;
+    if (width <= 0 ||
+        !e2e::identify_scaled_frame(art, e2e::crop(grab, left, top, width, height), &problem)) {
+        *why = "no whole frame at " + std::to_string(width) + "x" + std::to_string(height) +
+               " in the middle of the " + std::to_string(grab.width) + "x" +
+               std::to_string(grab.height) + " window: " + problem;
+        return false;
+    }
+    for (int y = 0; y < grab.height; ++y)
+        for (int x_ = 0; x_ < grab.width; ++x_) {
+            const bool inside = x_ >= left && x_ < left + width && y >= top && y < top + height;
+            if (!inside && grab.at(x_, y) != 0) {
+                *why = "pixel (" + std::to_string(x_) + ", " + std::to_string(y) +
+                       ") outside the picture is not black";
+                return false;
+            }
+        }
+    return true;
+}
+
+// Another program maximises the window with ShowWindow(SW_MAXIMIZE), as a window tool would.
+// Under openbox, which refuses a window of fixed size, Windows' side takes the window for the
+// whole screen while its X window keeps its size; without a window manager Wine makes the X
+// window the screen's size itself. Either way the picture shows where the window really is,
+// and again once it is restored.
+struct Maximising {
+    const char* name;
+    bool window_manager;
+    int dpi;
+    int width, height;  // the client area before the maximise
+};
+
+class Maximised : public WineProgram, public ::testing::WithParamInterface<Maximising> {
+  protected:
+    void show_window(const std::vector<std::string>& command) {
+        e2e::ProgramOptions options = under_wine(*wine, show_window_exe, dir.path());
+        options.arguments.push_back("unicorn");
+        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
+        e2e::ProgramProcess helper(options);
+        ASSERT_TRUE(helper.started());
+        EXPECT_TRUE(e2e::ended_silently_with(helper, 0, 30s)) << "show_window " << command.at(0);
+    }
+
+    void expect_picture_shown(const char* when) {
+        std::string why;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) {
+                    why = "the window could not be grabbed";
+                    return false;
+                }
+                if (picture_where_the_window_is(art, *grab, GetParam().width, GetParam().height,
+                                                &why))
+                    return true;
+                why += "; grab written to " + e2e::write_ppm(*grab, "wine-maximised");
+                return false;
+            },
+            5s))
+            << when << ": " << why;
+        for (int i = 0; i < 10; ++i) {
+            const auto grab = x().grab(window);
+            ASSERT_TRUE(grab);
+            EXPECT_TRUE(
+                picture_where_the_window_is(art, *grab, GetParam().width, GetParam().height, &why))
+                << when << ": " << why << "; grab written to "
+                << e2e::write_ppm(*grab, "wine-maximised");
+            std::this_thread::sleep_for(23ms);
+        }
+    }
+};
+
+TEST_P(Maximised, ByAnotherProgramItShowsThePictureWhereTheWindowReallyIs) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({.window_manager = GetParam().window_manager, .dpi = GetParam().dpi}));
+    show_window({"maximize"});
+    expect_picture_shown("maximised");
+    show_window({"restore"});
+    expect_picture_shown("restored");
+    ASSERT_TRUE(wine->activate(window, 5s));
+    expect_ends_with_escape();
+}
+
+// Made larger by another program (SetWindowPos), which Wine carries out on the X window (through
+// openbox's leave, or on its own without a window manager): the picture at the largest whole
+// scale that fits, centred, black around; back at its size, filling it again.
+TEST_P(Maximised, MadeLargerByAnotherProgramItShowsTheLargestWholeScaleCentred) {
+    ASSERT_NO_FATAL_FAILURE(
+        start({.window_manager = GetParam().window_manager, .dpi = GetParam().dpi}));
+    // Wine's session has a 640 x 480 screen.
+    show_window({"size", "600", "420"});
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto g = x().geometry(window);
+            return g && g->width > GetParam().width && g->height > GetParam().height;
+        },
+        5s))
+        << "the X window did not grow";
+    expect_picture_shown("made larger");
+    const auto grown = x().geometry(window);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(std::min(grown->width / 240, grown->height / 160), 2)
+        << "a client area a little under 600 x 420 leaves room for 2 x";
+    // Back to the size it had: the frame is what 600 x 420 left over the client area.
+    show_window({"size", std::to_string(GetParam().width + 600 - grown->width),
+                 std::to_string(GetParam().height + 420 - grown->height)});
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto g = x().geometry(window);
+            return g && g->width == GetParam().width && g->height == GetParam().height;
+        },
+        5s))
+        << "the X window did not come back to its size";
+    expect_picture_shown("back at its size");
+    ASSERT_TRUE(wine->activate(window, 5s));
+    expect_ends_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Maximised,
+                         ::testing::Values(Maximising{"Openbox", true, 0, 240, 160},
+                                           Maximising{"OpenboxAt192Dpi", true, 192, 480, 320},
+                                           Maximising{"NoWindowManager", false, 0, 240, 160}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
