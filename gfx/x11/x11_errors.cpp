@@ -11,14 +11,22 @@ namespace {
 
 std::atomic<Window> watched_window{0};
 std::atomic<const ScreenLink*> lost_display_link{nullptr};
+// The window's connection: a broken one ends the process. Any other (one given up on while it
+// waited for the server, closed later by the thread left with it) breaks quietly.
+std::atomic<Display*> watched_display{nullptr};
 
-int on_io_error(Display*) {
-    lose_display();
+int on_io_error(Display* display) {
+    if (display == watched_display.load()) lose_display();
+    // Xlib goes on to the connection's exit handler, the quiet one below.
+    return 0;
 }
 
 void on_io_error_exit(Display*, void*) {
     lose_display();
 }
+
+// Returning lets Xlib unwind the call that found the connection broken (libX11 1.7 and later).
+void on_io_error_exit_quietly(Display*, void*) {}
 
 // A request about our window failing with BadWindow means another client destroyed it; any
 // other error is ignored.
@@ -37,7 +45,17 @@ void install_silent_x_error_handlers() {
 }
 
 void end_process_when_connection_breaks(Display* display) {
+    watched_display = display;
     XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+}
+
+void forget_connection(Display* display) {
+    Display* expected = display;
+    watched_display.compare_exchange_strong(expected, nullptr);
+}
+
+void let_connection_break_quietly(Display* display) {
+    XSetIOErrorExitHandler(display, on_io_error_exit_quietly, nullptr);
 }
 
 void watch_window_for_loss(Window window) {
