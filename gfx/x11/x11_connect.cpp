@@ -15,7 +15,10 @@ Display* open_display_in_time() {
                    // libxcb writes a refusing server's reason to stderr itself; an answer that
                    // comes after the bound is as quiet.
                    const QuietStderr quiet;
-                   return XOpenDisplay(nullptr);
+                   opening_display_on_this_thread(true);
+                   Display* opened = XOpenDisplay(nullptr);
+                   opening_display_on_this_thread(false);
+                   return opened;
                },
                [](Display* late) {
                    if (late == nullptr) return;

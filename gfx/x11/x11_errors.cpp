@@ -1,9 +1,12 @@
 #include "gfx/x11/x11_errors.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 
 #include "gfx/backend.h"
+#include "gfx/os/call_within.h"
 #include "gfx/x11/xlib_library.h"
 
 namespace gfx {
@@ -15,9 +18,20 @@ std::atomic<const ScreenLink*> lost_display_link{nullptr};
 // waited for the server, closed later by the thread left with it) breaks quietly.
 std::atomic<Display*> watched_display{nullptr};
 
+// Set on a thread while XOpenDisplay runs there.
+thread_local bool opening_here = false;
+
 int on_io_error(Display* display) {
     if (display == watched_display.load()) lose_display();
-    // Xlib goes on to the connection's exit handler, the quiet one below.
+    if (opening_here) {
+        // Broken before XOpenDisplay returned it (a server that answers the setup and then
+        // hangs up): no exit handler of ours can be set on it yet, and Xlib's own, which comes
+        // next, calls exit(). The attempt is given up, and its thread stays here for good.
+        give_up_this_call();
+        for (;;)
+            pause();
+    }
+    // A connection nobody uses any more: Xlib goes on to its exit handler, the quiet one below.
     return 0;
 }
 
@@ -47,6 +61,10 @@ void install_silent_x_error_handlers() {
 void end_process_when_connection_breaks(Display* display) {
     watched_display = display;
     XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+}
+
+void opening_display_on_this_thread(bool opening) {
+    opening_here = opening;
 }
 
 void forget_connection(Display* display) {

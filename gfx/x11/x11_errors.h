@@ -23,6 +23,10 @@ void report_lost_display_to(const ScreenLink* link);
 // (it would call exit()). `display` becomes the one connection whose loss ends the process.
 void end_process_when_connection_breaks(Display* display);
 
+// Around XOpenDisplay on a thread of call_within's: a connection broken before XOpenDisplay
+// returns it gives that call up (see call_within.h), instead of ending the process.
+void opening_display_on_this_thread(bool opening);
+
 // Before the window's connection is closed: its address may be another connection's later.
 void forget_connection(Display* display);
 
