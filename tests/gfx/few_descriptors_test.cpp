@@ -63,7 +63,8 @@ TEST_P(FewDescriptors, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     probe::ProbeProcess p(options);
     ASSERT_TRUE(p.started());
     const auto window = probe::screen_opened(p, patience);
-    ASSERT_TRUE(window.has_value()) << "never said whether a screen opened: " << p.output();
+    ASSERT_TRUE(window.has_value())
+        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
     if (!*window) {
         // No window: the keys come from the terminal.
         ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";

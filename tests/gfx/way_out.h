@@ -10,14 +10,23 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "tests/gfx/probe_process.h"
 
 namespace probe {
 
+// "still running", "exited with 69", "killed by signal 11": for a message.
+inline std::string how_it_stands(ProbeProcess& p) {
+    const auto exit = p.wait_exit(std::chrono::milliseconds(0));
+    if (!exit) return "still running";
+    if (exit->exited) return "exited with " + std::to_string(exit->status);
+    return "killed by signal " + std::to_string(exit->signal);
+}
+
 // True once the probe said a screen opened, false once it said none did; nullopt when it said
-// neither within `timeout`.
+// neither within `timeout`, or ended first.
 inline std::optional<bool> screen_opened(ProbeProcess& p, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto said = [&](const char* line) {
@@ -28,7 +37,9 @@ inline std::optional<bool> screen_opened(ProbeProcess& p, std::chrono::milliseco
         p.wait_for("never said", std::chrono::milliseconds(20));
         if (said("ready 1")) return true;
         if (said("ready 0")) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline ||
+            p.wait_exit(std::chrono::milliseconds(0)))
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // if the probe ended
     }
 }

@@ -59,6 +59,11 @@ class SilentListener {
         return listen_on(AF_INET, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
 
+    // A connection that came, to answer it after all; -1 when none is waiting. The caller owns
+    // it.
+    int take_connection() { return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
+    int fd() const { return fd_; }
+
     // Whether a client has connected by now.
     bool connected() {
         for (;;) {

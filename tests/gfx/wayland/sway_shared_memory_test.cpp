@@ -57,7 +57,7 @@ TEST_P(SharedMemoryOnSway, TheWindowShowsOnAnotherKindOrTheTerminalHasTheKeys) {
     probe::ProbeProcess p(options);
     ASSERT_TRUE(p.started());
     ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(c.window))
-        << p.lines_text() << p.output();
+        << probe::how_it_stands(p) << "; " << p.output();
     if (c.window) {
         ASSERT_TRUE(eventually([&] { return sway.picture_shown(probe_colour); }, patience))
             << "the window's picture never showed";
