@@ -25,6 +25,20 @@ using test_support::eventually;
 constexpr auto patience = 20s;                    // shared CI machines and ASan are slow
 constexpr std::uint32_t probe_colour = 0x3366CC;  // facility_probe's default fill
 
+// A sanitizer build's undefined-behaviour checker opens a pipe of its own (two descriptors) the
+// first time it checks an object's dynamic type, and reports a fault that is not there when it
+// cannot: the limit there leaves it those two on top of the program's, and a program taking the
+// rest leaves them too.
+constexpr rlim_t checker_descriptors = UNICORN_SANITIZED ? 2 : 0;
+
+// The checker's complaint when the program itself took those two before it needed them (a
+// window's start using up all it may have): a type it could not read, on memory it could not
+// show, though the object is there.
+bool checker_lacked_descriptors(const std::string& output) {
+    return UNICORN_SANITIZED && output.find("object has invalid vptr") != std::string::npos &&
+           output.find("<memory cannot be printed>") != std::string::npos;
+}
+
 enum class Display { none, x11, sway };
 
 struct DescriptorCase {
@@ -58,11 +72,15 @@ TEST_P(FewDescriptors, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
         ASSERT_TRUE(sway.start()) << sway.error();
         options = sway.options(probe::Input::terminal);
     }
-    options.descriptor_limit = c.limit;
-    if (c.program_takes_the_rest) options.set_env.emplace_back("PROBE_TAKE_DESCRIPTORS", "1");
+    options.descriptor_limit = c.limit + checker_descriptors;
+    if (c.program_takes_the_rest)
+        options.set_env.emplace_back("PROBE_LEAVE_DESCRIPTORS",
+                                     std::to_string(checker_descriptors));
     probe::ProbeProcess p(options);
     ASSERT_TRUE(p.started());
     const auto window = probe::screen_opened(p, patience);
+    if (!window && checker_lacked_descriptors(p.output()))
+        GTEST_SKIP() << "the sanitizer's type check had no descriptors for its pipe";
     ASSERT_TRUE(window.has_value())
         << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
     if (!*window) {
