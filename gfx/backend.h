@@ -46,6 +46,9 @@ struct BackendEntry {
     bool keys_alone;
     // Tried only when UNICORN_GFX_BACKEND names it (memory: nobody's keys, nothing shown).
     bool only_when_named;
+    // Whether its start may wait on a display server's answer (a window system reached over a
+    // socket); the terminal's keys are read meanwhile.
+    bool waits_for_display;
     // The backend for `link`'s screen (0 x 0 when there is none to show), or nullptr when it
     // cannot be had here (no display, no library, no window). Returns once it can show the
     // screen; the window may appear while the program draws its first frame.

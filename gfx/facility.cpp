@@ -22,15 +22,24 @@ struct Running {
     std::unique_ptr<Backend> backend;
 };
 
-// The one screen of the process. At exit its backends go first (members die in reverse
-// order), while the screen they feed still exists: the window is removed and the terminal gets
-// its modes back without the program having to ask.
+// The one screen of the process. At exit its backends go first (the destructor closes it while
+// the screen they feed still exists): the window is removed and the terminal gets its modes
+// back without the program having to ask.
+struct Facility;
+void close(Facility& f);
+
 struct Facility {
     Screen screen;
-    // What shows the screen, or without one what reads the keys.
+    // What shows the screen (a window), when something does.
     Running shown;
-    // The terminal's keys beside a window that delivers none; goes before the window.
+    // The terminal's keys, whenever no window delivers them: while a window is being opened,
+    // beside a window nobody can type into, and without a window.
     Running keys;
+
+    Facility() = default;
+    ~Facility() { close(*this); }
+    Facility(const Facility&) = delete;
+    Facility& operator=(const Facility&) = delete;
 };
 
 Facility& facility() {
@@ -59,6 +68,8 @@ bool mode_supported(int width, int height, int depth, int pages, int flags, int 
            depth == 32 && (pages == 0 || pages == 1) && flags == 0 && refresh >= 0;
 }
 
+// A backend's thread may report a lost display at any moment, which gives back what every
+// registered backend changed: one is registered only while it runs, never once it is going.
 void stop(Running& running, std::atomic<Backend*>& registered) {
     if (running.link) running.link->set_wake(PresentWake{});  // the program wakes it no more
     registered = nullptr;
@@ -66,12 +77,22 @@ void stop(Running& running, std::atomic<Backend*>& registered) {
     running.link.reset();
 }
 
+void run(Running& running, std::atomic<Backend*>& registered, Running started) {
+    running = std::move(started);
+    registered = running.backend.get();
+}
+
+void drop_screen(Screen& screen) {
+    std::lock_guard guard(screen.lock);
+    screen.framebuffer = Image{};
+    screen.marked = RowSpan{};
+}
+
 void close(Facility& f) {
     stop(f.keys, running_backends[1]);
     stop(f.shown, running_backends[0]);
+    drop_screen(f.screen);
     std::lock_guard guard(f.screen.lock);
-    f.screen.framebuffer = Image{};
-    f.screen.marked = RowSpan{};
     f.screen.held = {};
     f.screen.keys = KeyQueue{};
 }
@@ -86,12 +107,18 @@ const BackendEntry* named_entry() {
     return nullptr;
 }
 
+// Whether `entry` is one to try: every entry but those tried only when named, or the named one
+// alone.
+bool tried(const BackendEntry& entry, const BackendEntry* named) {
+    return named != nullptr ? &entry == named : !entry.only_when_named;
+}
+
 // The first backend of the table that starts, among those that show a screen (`to_show`) or
 // read keys alone; only `named` when given.
 Running start_first(Screen& screen, bool to_show, const BackendEntry* named) {
     for (const BackendEntry& entry : backend_table()) {
         if (to_show ? !entry.shows_screen : !entry.keys_alone) continue;
-        if (named != nullptr ? &entry != named : entry.only_when_named) continue;
+        if (!tried(entry, named)) continue;
         Running running;
         running.link = std::make_unique<ScreenLink>(screen, lose_display);
         running.backend = entry.start(*running.link);
@@ -103,6 +130,14 @@ Running start_first(Screen& screen, bool to_show, const BackendEntry* named) {
 // What reads the keys without a screen: the named backend if it can, else the default.
 const BackendEntry* keys_entry(const BackendEntry* named) {
     return named != nullptr && named->keys_alone ? named : nullptr;
+}
+
+// Whether a window to be tried may keep the program waiting for its display's answer.
+bool may_wait_for_a_display(const BackendEntry* named) {
+    for (const BackendEntry& entry : backend_table()) {
+        if (entry.shows_screen && entry.waits_for_display && tried(entry, named)) return true;
+    }
+    return false;
 }
 
 // Outside the screen lock: a backend without a thread publishes its keys the way its thread
@@ -121,23 +156,36 @@ bool set_screen_mode(int width, int height, int depth, int pages, int flags, int
     Facility& f = facility();
     close(f);
     const BackendEntry* named = named_entry();
+    const BackendEntry* keys_named = keys_entry(named);
     if (mode_supported(width, height, depth, pages, flags, refresh)) {
+        // A display may take its time to answer, or never answer at all (each window gives up
+        // after answer_patience_ms): meanwhile the keys come from the terminal, as without a
+        // window, so that nothing typed there is echoed and Escape counts. Started before the
+        // screen exists, as a backend that shows none.
+        if (may_wait_for_a_display(named))
+            run(f.keys, running_backends[1], start_first(f.screen, false, keys_named));
         {
             std::lock_guard guard(f.screen.lock);
             f.screen.framebuffer = std::move(*make_image(width, height, screen_black));
             mark_rows(f.screen, RowSpan{0, height - 1});
         }
-        f.shown = start_first(f.screen, true, named);
-        running_backends[0] = f.shown.backend.get();
-        if (f.shown.backend && !f.shown.backend->delivers_keys()) {
-            f.keys = start_first(f.screen, false, keys_entry(named));
-            running_backends[1] = f.keys.backend.get();
+        run(f.shown, running_backends[0], start_first(f.screen, true, named));
+        if (f.shown.backend) {
+            // The window has the keys from now on (none held: the terminal's would never be let
+            // go); else the terminal keeps them.
+            if (f.shown.backend->delivers_keys()) {
+                stop(f.keys, running_backends[1]);
+                std::lock_guard guard(f.screen.lock);
+                f.screen.held = {};
+            } else if (!f.keys.backend) {
+                run(f.keys, running_backends[1], start_first(f.screen, false, keys_named));
+            }
+            return true;
         }
-        if (f.shown.backend) return true;
-        close(f);  // no window after all: back to no screen
+        // No window after all: no screen, and the keys typed meanwhile stay queued.
+        drop_screen(f.screen);
     }
-    f.shown = start_first(f.screen, false, keys_entry(named));
-    running_backends[0] = f.shown.backend.get();
+    if (!f.keys.backend) run(f.keys, running_backends[1], start_first(f.screen, false, keys_named));
     return false;
 }
 

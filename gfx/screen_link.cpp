@@ -52,7 +52,11 @@ void ScreenLink::close_requested() {
 
 void ScreenLink::set_wake(PresentWake wake) {
     std::lock_guard guard(screen_.lock);
+    // Clearing is for the link whose wake it is: the terminal's keys, stopped once a window has
+    // the keyboard, must not silence the window.
+    if (wake.wake == nullptr && !wakes_) return;
     screen_.present_wake = wake;
+    wakes_ = wake.wake != nullptr;
 }
 
 bool ScreenLink::hand_over_keys() {

@@ -55,7 +55,8 @@ class ScreenLink {
     bool keys_waiting() const { return keys_waiting_; }
 
     // What the program's outermost unlock calls when it leaves a frame complete, so that the
-    // backend shows it at once instead of polling. Cleared when the link goes.
+    // backend shows it at once instead of polling. Cleared when the link goes; clearing through
+    // a link that set none leaves another link's wake in place.
     void set_wake(PresentWake wake);
 
     // Hands the keys over, unless the program holds the screen lock right now: false then, and
@@ -92,6 +93,7 @@ class ScreenLink {
     KeyQueue pending_;  // codes typed since the last hand-over, oldest first
     std::array<bool, scancode_count> held_{};
     bool keys_waiting_ = false;
+    bool wakes_ = false;  // the screen's present_wake is this link's
     DeadKeys dead_keys_;
 };
 

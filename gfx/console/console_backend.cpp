@@ -47,6 +47,7 @@ class ConsoleBackend final : public Backend {
     explicit ConsoleBackend(ScreenLink& link) : link_(link) {}
 
     ~ConsoleBackend() override {
+        if (terminal_) terminal_->wake_on_continue(no_wake_signal);  // before it is closed
         thread_.stop();
         terminal_.reset();  // the terminal's modes back, after the last read
     }
@@ -65,6 +66,7 @@ class ConsoleBackend final : public Backend {
             while (step(true)) {
             }
         });
+        if (threaded_ && terminal_) terminal_->wake_on_continue(thread_.signal());
     }
 
     // Without a thread of our own the keys are read here, on the program's thread, whenever it
@@ -81,13 +83,13 @@ class ConsoleBackend final : public Backend {
     // Reads what input there is, waiting for it (up to the next deadline) when `wait`, and
     // hands the keys to the program. False when asked to stop or the wait failed.
     bool step(bool wait) {
-        // A negative descriptor (no terminal of ours) is skipped by poll.
-        std::array<pollfd, 3> fds{};
+        // The wake signal also comes with each SIGCONT (see terminal_mode.h). A negative
+        // descriptor (no thread of ours) is skipped by poll.
+        std::array<pollfd, 2> fds{};
         fds[0] = {static_cast<int>(thread_.signal()), POLLIN, 0};
-        fds[1] = {terminal_ ? terminal_->continued_fd() : -1, POLLIN, 0};
-        fds[2] = {STDIN_FILENO, POLLIN, 0};
+        fds[1] = {STDIN_FILENO, POLLIN, 0};
         // In the background the terminal's input is the shell's: reading it would stop us.
-        const nfds_t count = reading_ && ours_now() ? 3 : 2;
+        const nfds_t count = reading_ && ours_now() ? 2 : 1;
         const int ready = poll(fds.data(), count, wait ? timeout_ms(now_ms()) : 0);
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && fds[0].revents != 0) {
@@ -97,7 +99,7 @@ class ConsoleBackend final : public Backend {
         const std::int64_t now = now_ms();
         if (terminal_) terminal_->retake_if_foreground();
         keys_.clear();
-        if (count == 3 && ready > 0 && fds[2].revents != 0 && ours_now())
+        if (count == 2 && ready > 0 && fds[1].revents != 0 && ours_now())
             reading_ = read_input(now, keys_);
         if (reading_)
             expire_terminal_input(parser_, now, keys_);

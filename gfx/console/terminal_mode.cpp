@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 
+#include "gfx/os/wake_signal.h"
+
 namespace gfx {
 namespace {
 
@@ -23,8 +25,10 @@ volatile sig_atomic_t have_saved = 0;
 // In the background (started there, or `bg`), where the terminal is not ours: our modes wait
 // for the foreground, and `fg` on a running job sends no signal to say when that comes.
 volatile sig_atomic_t modes_pending = 0;
-// Written on each SIGCONT, so that a key reader asleep in poll looks again.
-int continued_pipe[2] = {-1, -1};
+// Raised on each SIGCONT, so that a key reader asleep in poll looks again: the reader's own
+// wake signal, which costs no descriptor of its own (a pipe would cost two, which a process
+// short of descriptors may not have).
+volatile sig_atomic_t continued_wake = -1;
 
 // Only the foreground may set the modes: from the background, tcsetattr would stop us
 // (SIGTTOU). tcgetpgrp, getpgrp and tcsetattr are all async-signal-safe.
@@ -100,10 +104,7 @@ void stop_with_modes_restored(int) {
 void resume_program_modes(int) {
     const int saved_errno = errno;
     take_back_program_modes();
-    if (continued_pipe[1] >= 0) {
-        const char continued = 1;
-        [[maybe_unused]] const ssize_t ignored = write(continued_pipe[1], &continued, 1);
-    }
+    raise_wake_signal(continued_wake);  // a write(): async-signal-safe
     errno = saved_errno;
 }
 
@@ -173,13 +174,6 @@ void install_handlers() {
     }
 }
 
-void close_continued_pipe() {
-    for (int& fd : continued_pipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-}
-
 void remove_handlers() {
     for (std::size_t i = 0; i < handled.count; ++i) {
         if (handler_installed[i])
@@ -203,9 +197,6 @@ std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
         program_modes = modes_for_run(modes);
         have_saved = 1;
     }
-    if (pipe2(continued_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        continued_pipe[0] = continued_pipe[1] = -1;
-    }
     active = 1;  // before the handlers can run
     modes_pending = foreground ? 0 : 1;
     install_handlers();
@@ -213,14 +204,13 @@ std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
         remove_handlers();
         active = 0;
         modes_pending = 0;
-        close_continued_pipe();
         return nullptr;
     }
     return std::unique_ptr<TerminalMode>(new TerminalMode);
 }
 
-int TerminalMode::continued_fd() const {
-    return continued_pipe[0];
+void TerminalMode::wake_on_continue(WakeSignal wake) {
+    continued_wake = static_cast<sig_atomic_t>(wake);
 }
 
 bool TerminalMode::waiting_for_foreground() const {
@@ -228,9 +218,6 @@ bool TerminalMode::waiting_for_foreground() const {
 }
 
 void TerminalMode::retake_if_foreground() {
-    char drained[64];
-    while (continued_pipe[0] >= 0 && read(continued_pipe[0], drained, sizeof drained) > 0) {
-    }
     if (!modes_pending) return;
     // Blocked, so that a handler cannot change the modes halfway through.
     const sigset_t block = handled_set();
@@ -248,8 +235,8 @@ TerminalMode::~TerminalMode() {
     set_modes_if_foreground(saved_modes);
     active = 0;
     modes_pending = 0;
+    continued_wake = -1;
     remove_handlers();
-    close_continued_pipe();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "gfx/os/wake_signal.h"
+
 namespace gfx {
 
 class TerminalMode {
@@ -22,9 +24,10 @@ class TerminalMode {
 
     // In the background, the run gets its modes only once in the foreground, and `fg` on a
     // running job sends no signal: the key reader reads no keys meanwhile and calls
-    // retake_if_foreground() when continued_fd() turns readable (each SIGCONT) and then now
-    // and then while waiting_for_foreground() says so.
-    int continued_fd() const;
+    // retake_if_foreground() when woken (each SIGCONT raises `wake`, given here; no_wake_signal
+    // for none, before that signal is closed) and then now and then while
+    // waiting_for_foreground() says so.
+    void wake_on_continue(WakeSignal wake);
     bool waiting_for_foreground() const;
     void retake_if_foreground();
 

@@ -4,7 +4,9 @@
 // it themselves while they connect and set up, with no way to be told otherwise (libX11's
 // "Authorization required", libdecor without plugins); the program prints nothing.
 // Only around those calls: outside them stderr is left alone, so a sanitizer's report of a
-// real fault still gets out.
+// real fault still gets out. Scopes on several threads may overlap: stderr stays quiet until
+// the last one ends (a connection left waiting on a display that never answers keeps it quiet
+// while it waits, since the display's late refusal would be printed).
 
 namespace gfx {
 
@@ -14,9 +16,6 @@ class QuietStderr {
     ~QuietStderr();
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;  // the original fd 2, to put back
 };
 
 }  // namespace gfx

@@ -8,10 +8,10 @@ namespace gfx {
 
 std::span<const BackendEntry> backend_table() {
     static constexpr BackendEntry table[] = {
-        {"wayland", true, false, false, start_wayland_backend},
-        {"x11", true, false, false, start_x11_backend},
-        {"console", false, true, false, start_console_backend},
-        {"memory", true, true, true, start_memory_backend},
+        {"wayland", true, false, false, true, start_wayland_backend},
+        {"x11", true, false, false, true, start_x11_backend},
+        {"console", false, true, false, false, start_console_backend},
+        {"memory", true, true, true, false, start_memory_backend},
     };
     return table;
 }

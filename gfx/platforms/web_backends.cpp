@@ -8,8 +8,8 @@ namespace gfx {
 
 std::span<const BackendEntry> backend_table() {
     static constexpr BackendEntry table[] = {
-        {"web", true, false, false, start_web_backend},
-        {"memory", true, true, true, start_memory_backend},
+        {"web", true, false, false, false, start_web_backend},
+        {"memory", true, true, true, false, start_memory_backend},
     };
     return table;
 }

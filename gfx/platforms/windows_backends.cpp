@@ -7,9 +7,9 @@ namespace gfx {
 
 std::span<const BackendEntry> backend_table() {
     static constexpr BackendEntry table[] = {
-        {"win32", true, false, false, start_win32_backend},
-        {"console", false, true, false, start_windows_console_backend},
-        {"memory", true, true, true, start_memory_backend},
+        {"win32", true, false, false, false, start_win32_backend},
+        {"console", false, true, false, false, start_windows_console_backend},
+        {"memory", true, true, true, false, start_memory_backend},
     };
     return table;
 }

@@ -8,9 +8,22 @@
 #include <cstdint>
 #include <limits>
 
+#include "gfx/wayland/shared_memory.h"
 #include "gfx/wayland/wayland_library.h"
 
 namespace gfx {
+namespace {
+
+// Whether one more descriptor can be opened right now (another thread may take it first: the
+// program opening a file in that instant).
+bool descriptor_free(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    ::close(copy);
+    return true;
+}
+
+}  // namespace
 
 ShmBuffers::~ShmBuffers() {
     for (std::size_t slot = 0; slot < max_buffers; ++slot)
@@ -51,19 +64,16 @@ bool ShmBuffers::make(std::size_t slot, int width, int height) {
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
     if (bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
-    const int fd = memfd_create("unicorn-window", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = make_shared_memory(bytes);
     if (fd < 0) return false;
-    int truncated = 0;
-    while ((truncated = ftruncate(fd, static_cast<off_t>(bytes))) < 0 && errno == EINTR) {
-    }
-    void* memory = truncated == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                                  : MAP_FAILED;
-    if (memory == MAP_FAILED) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // libwayland sends the pool's descriptor through a copy of it, and a copy it cannot make
+    // breaks the connection for good: without a descriptor to spare, no buffer this time.
+    if (memory == MAP_FAILED || !descriptor_free(fd)) {
+        if (memory != MAP_FAILED) munmap(memory, bytes);
         ::close(fd);
         return false;
     }
-    // The size is fixed from here on: the compositor maps it too.
-    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
     ::close(fd);
     wl_buffer* buffer = wl_shm_pool_create_buffer(

@@ -1,8 +1,9 @@
 #pragma once
 
-// The window's pixels: wl_shm buffers in memfd memory, XRGB8888 (the framebuffer's own layout,
-// its top byte unseen). A buffer the compositor was given is written again only once it has
-// released it; a frame goes into one that is free, and a new one is made when none is.
+// The window's pixels: wl_shm buffers in shared memory (shared_memory.h), XRGB8888 (the
+// framebuffer's own layout, its top byte unseen). A buffer the compositor was given is written
+// again only once it has released it; a frame goes into one that is free, and a new one is made
+// when none is.
 
 #include <array>
 #include <cstddef>

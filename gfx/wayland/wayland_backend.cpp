@@ -23,6 +23,7 @@
 #include "gfx/backend.h"
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
+#include "gfx/os/spare_descriptor.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/wayland/key_repeat.h"
 #include "gfx/wayland/shm_buffers.h"
@@ -31,6 +32,7 @@
 #include "gfx/wayland/wayland_keyboard.h"
 #include "gfx/wayland/wayland_library.h"
 #include "gfx/wayland/xkbcommon_library.h"
+#include "gfx/window/answer_patience.h"
 #include "gfx/window/buffer_rows.h"
 #include "gfx/window/picture_scale.h"
 #include "gfx/window/scaled_rows.h"
@@ -44,7 +46,8 @@ namespace {
 
 constexpr int retry_ms = 10;  // how soon to try again when the program held the lock
 // How long the first configure may take before the compositor counts as one that shows
-// nothing; and how long a first frame is waited for before the black screen shows.
+// nothing (its first answers have answer_patience_ms); and how long a first frame is waited
+// for before the black screen shows.
 constexpr int configure_patience_ms = 5000;
 constexpr int first_frame_wait_ms = 8;
 // The most a keymap from the compositor may be: real ones are tens of kilobytes.
@@ -90,14 +93,23 @@ class WaylandBackend final : public Backend {
         close();
     }
 
+    // The window, up to its first configure. False, with the next backend to be tried, when the
+    // compositor does not answer in time or something the window needs cannot be had: a global,
+    // a descriptor kept for what the compositor sends, its first buffer. Found here, a shortage
+    // is a window not made; found later, it would break a connection that is still there.
     bool open() {
+        // The first round trips have answer_patience_ms; the first configure may take longer
+        // (a compositor may wait for its outputs before it places a window).
+        const auto started = std::chrono::steady_clock::now();
+        const auto answer_deadline = started + std::chrono::milliseconds(answer_patience_ms);
         display_ = wl_display_connect(nullptr);
         if (display_ == nullptr) return false;
-        if (!read_globals(display_, globals_)) return false;
+        if (!spare_.hold()) return false;
+        if (!read_globals(display_, globals_, answer_deadline, spare_)) return false;
         if (globals_.seat != nullptr) {
             static const wl_seat_listener seat_listener{on_seat_capabilities, on_seat_name};
             wl_seat_add_listener(globals_.seat, &seat_listener, this);
-            if (wl_display_roundtrip(display_) < 0) return false;
+            if (!roundtrip_until(display_, answer_deadline, spare_)) return false;
         }
         has_keyboard_ = keyboard_ != nullptr;
         surface_ = wl_compositor_create_surface(globals_.compositor);
@@ -105,32 +117,25 @@ class WaylandBackend final : public Backend {
         follow_surface(globals_.outputs, surface_);
         if (globals_.viewporter != nullptr)
             viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
-        buffers_.emplace(globals_.shm);
         picture_width_ = link_.width();
         picture_height_ = link_.height();
+        buffers_.emplace(globals_.shm);
+        // The size the window asks for, which the first configure gives it but for a forced one.
+        if (buffers_->free_buffer(picture_width_, picture_height_,
+                                  RowSpan{0, picture_height_ - 1}) < 0)
+            return false;
         const std::string title = window_title_from_path(executable_path());
         toplevel_.emplace();
         if (!toplevel_->open(display_, globals_, surface_, title, picture_width_, picture_height_))
             return false;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(configure_patience_ms);
-        while (!toplevel_->state().configured) {
-            if (wl_display_flush(display_) < 0 && errno != EAGAIN) return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-            while (wl_display_prepare_read(display_) != 0) {
-                if (wl_display_dispatch_pending(display_) < 0) return false;
-            }
-            if (poll(&fd, 1, static_cast<int>(left.count())) > 0) {
-                if (wl_display_read_events(display_) < 0) return false;
-            } else {
-                wl_display_cancel_read(display_);
-            }
-            if (wl_display_dispatch_pending(display_) < 0) return false;
-        }
-        return true;
+        const auto configure_deadline = started + std::chrono::milliseconds(configure_patience_ms);
+        if (!dispatch_until(
+                display_, [this] { return toplevel_->state().configured; }, configure_deadline,
+                spare_))
+            return false;
+        // A request that could not be sent (libwayland out of descriptors or memory) has broken
+        // the connection: no window, rather than a lost display later.
+        return wl_display_get_error(display_) == 0;
     }
 
     void close() {
@@ -187,7 +192,7 @@ class WaylandBackend final : public Backend {
         }
         const int ready = poll(fds.data(), fds.size(), retry_ ? retry_ms : -1);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-            if (wl_display_read_events(display_) < 0) display_lost();
+            if (!read_and_dispatch(display_, spare_)) display_lost();
         } else {
             wl_display_cancel_read(display_);
         }
@@ -447,6 +452,7 @@ class WaylandBackend final : public Backend {
     wl_surface* surface_ = nullptr;
     std::optional<Toplevel> toplevel_;
     std::optional<ShmBuffers> buffers_;
+    SpareDescriptor spare_;  // for what the compositor sends (see spare_descriptor.h)
     wl_callback* frame_callback_ = nullptr;  // the compositor has not asked for the next frame
 
     int picture_width_ = 0;

@@ -1,8 +1,10 @@
 #include "gfx/wayland/wayland_connection.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -89,12 +91,66 @@ void silence_wayland_log() {
     wl_log_set_handler_client(discard_log);
 }
 
-bool read_globals(wl_display* display, WaylandGlobals& globals) {
+bool dispatch_until(wl_display* display, const std::function<bool()>& done, Deadline deadline,
+                    SpareDescriptor& spare) {
+    for (;;) {
+        if (wl_display_dispatch_pending(display) < 0) return false;
+        if (done()) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // A full socket waits for the compositor to read; a compositor that never does is one
+        // that does not answer.
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        if (wl_display_flush(display) < 0) {
+            if (errno != EAGAIN) return false;
+            fd.events |= POLLOUT;
+        }
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) return false;
+        }
+        const int ready = poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+            spare.release();
+            const int read = wl_display_read_events(display);
+            if (read < 0) return false;
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0) return false;
+        spare.hold();
+    }
+}
+
+bool read_and_dispatch(wl_display* display, SpareDescriptor& spare) {
+    spare.release();
+    const bool read = wl_display_read_events(display) >= 0;
+    const bool dispatched = read && wl_display_dispatch_pending(display) >= 0;
+    // After the dispatch, whose handlers close what they were sent.
+    spare.hold();
+    return dispatched;
+}
+
+bool roundtrip_until(wl_display* display, Deadline deadline, SpareDescriptor& spare) {
+    bool answered = false;
+    wl_callback* callback = wl_display_sync(display);
+    if (callback == nullptr) return false;
+    static const wl_callback_listener listener{
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &answered);
+    const bool in_time = dispatch_until(
+        display, [&] { return answered; }, deadline, spare);
+    wl_callback_destroy(callback);
+    return in_time;
+}
+
+bool read_globals(wl_display* display, WaylandGlobals& globals, Deadline deadline,
+                  SpareDescriptor& spare) {
     globals.registry = wl_display_get_registry(display);
     if (globals.registry == nullptr) return false;
     static const wl_registry_listener listener{on_global, on_global_remove};
     wl_registry_add_listener(globals.registry, &listener, &globals);
-    if (wl_display_roundtrip(display) < 0) return false;
+    if (!roundtrip_until(display, deadline, spare)) return false;
     return globals.compositor != nullptr && globals.shm != nullptr && globals.wm_base != nullptr;
 }
 

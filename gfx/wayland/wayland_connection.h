@@ -3,7 +3,11 @@
 // The session's Wayland compositor: whether there is one, the connection to it, and the
 // globals the window is made of.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+
+#include "gfx/os/spare_descriptor.h"
 
 #include "gfx/wayland/wayland_outputs.h"
 
@@ -38,9 +42,25 @@ struct WaylandGlobals {
     WaylandOutputs outputs;               // with their scales, followed as they come and go
 };
 
-// Binds the globals after one roundtrip; false when the compositor did not answer or lacks
-// one the window cannot do without (compositor 4, shm, xdg_wm_base).
-bool read_globals(wl_display* display, WaylandGlobals& globals);
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Reads and dispatches the compositor's events until `done()` holds; false when the deadline
+// passes first or the connection fails. `spare` is given up around each read, for a descriptor
+// the compositor may send (a keymap), and taken back after.
+bool dispatch_until(wl_display* display, const std::function<bool()>& done, Deadline deadline,
+                    SpareDescriptor& spare);
+
+// Until the compositor has answered every request sent so far (wl_display_roundtrip, bounded).
+bool roundtrip_until(wl_display* display, Deadline deadline, SpareDescriptor& spare);
+
+// Reads one batch of events that poll() found waiting, and dispatches them, with `spare` given
+// up around the read as above. False when the connection failed.
+bool read_and_dispatch(wl_display* display, SpareDescriptor& spare);
+
+// Binds the globals after one roundtrip; false when the compositor did not answer by the
+// deadline or lacks one the window cannot do without (compositor 4, shm, xdg_wm_base).
+bool read_globals(wl_display* display, WaylandGlobals& globals, Deadline deadline,
+                  SpareDescriptor& spare);
 
 // Destroys what read_globals bound.
 void release_globals(WaylandGlobals& globals);

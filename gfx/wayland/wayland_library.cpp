@@ -13,12 +13,12 @@ void find_functions(SharedLibrary& library, WaylandClientLibrary& f) {
     find_function(library, "wl_display_connect", f.display_connect);
     find_function(library, "wl_display_disconnect", f.display_disconnect);
     find_function(library, "wl_display_get_fd", f.display_get_fd);
-    find_function(library, "wl_display_roundtrip", f.display_roundtrip);
     find_function(library, "wl_display_flush", f.display_flush);
     find_function(library, "wl_display_prepare_read", f.display_prepare_read);
     find_function(library, "wl_display_read_events", f.display_read_events);
     find_function(library, "wl_display_cancel_read", f.display_cancel_read);
     find_function(library, "wl_display_dispatch_pending", f.display_dispatch_pending);
+    find_function(library, "wl_display_get_error", f.display_get_error);
     find_function(library, "wl_log_set_handler_client", f.log_set_handler_client);
     find_function(library, "wl_proxy_marshal_flags", f.proxy_marshal_flags);
     find_function(library, "wl_proxy_add_listener", f.proxy_add_listener);

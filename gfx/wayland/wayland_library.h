@@ -23,12 +23,12 @@ struct WaylandClientLibrary {
     decltype(&::wl_display_connect) display_connect = nullptr;
     decltype(&::wl_display_disconnect) display_disconnect = nullptr;
     decltype(&::wl_display_get_fd) display_get_fd = nullptr;
-    decltype(&::wl_display_roundtrip) display_roundtrip = nullptr;
     decltype(&::wl_display_flush) display_flush = nullptr;
     decltype(&::wl_display_prepare_read) display_prepare_read = nullptr;
     decltype(&::wl_display_read_events) display_read_events = nullptr;
     decltype(&::wl_display_cancel_read) display_cancel_read = nullptr;
     decltype(&::wl_display_dispatch_pending) display_dispatch_pending = nullptr;
+    decltype(&::wl_display_get_error) display_get_error = nullptr;
     decltype(&::wl_log_set_handler_client) log_set_handler_client = nullptr;
     decltype(&::wl_proxy_marshal_flags) proxy_marshal_flags = nullptr;
     decltype(&::wl_proxy_add_listener) proxy_add_listener = nullptr;
@@ -50,12 +50,12 @@ bool load_wayland_client_library();
 #define wl_display_connect ::gfx::wayland_client.display_connect
 #define wl_display_disconnect ::gfx::wayland_client.display_disconnect
 #define wl_display_get_fd ::gfx::wayland_client.display_get_fd
-#define wl_display_roundtrip ::gfx::wayland_client.display_roundtrip
 #define wl_display_flush ::gfx::wayland_client.display_flush
 #define wl_display_prepare_read ::gfx::wayland_client.display_prepare_read
 #define wl_display_read_events ::gfx::wayland_client.display_read_events
 #define wl_display_cancel_read ::gfx::wayland_client.display_cancel_read
 #define wl_display_dispatch_pending ::gfx::wayland_client.display_dispatch_pending
+#define wl_display_get_error ::gfx::wayland_client.display_get_error
 #define wl_log_set_handler_client ::gfx::wayland_client.log_set_handler_client
 #define wl_proxy_marshal_flags ::gfx::wayland_client.proxy_marshal_flags
 #define wl_proxy_add_listener ::gfx::wayland_client.proxy_add_listener

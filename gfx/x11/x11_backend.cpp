@@ -25,13 +25,13 @@
 #include "gfx/backend.h"
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
-#include "gfx/os/quiet_stderr.h"
 #include "gfx/os/sigpipe_blocked.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/window/frame_centring.h"
 #include "gfx/window/picture_scale.h"
 #include "gfx/window/scaled_rows.h"
 #include "gfx/window/window_title.h"
+#include "gfx/x11/x11_connect.h"
 #include "gfx/x11/x11_errors.h"
 #include "gfx/x11/x11_keyboard.h"
 #include "gfx/x11/x11_picture.h"
@@ -55,11 +55,16 @@ long now_ms() {
 
 class X11Backend final : public Backend {
   public:
-    explicit X11Backend(ScreenLink& link) : link_(link) {}
+    // `display` was opened for this window (open_display_in_time): its thread makes every Xlib
+    // call on it from here on, and closes it.
+    X11Backend(ScreenLink& link, Display* display) : link_(link), display_(display) {}
 
-    ~X11Backend() override { thread_.stop(); }
+    ~X11Backend() override {
+        thread_.stop();
+        close();  // the display, if no thread could be had to take it
+    }
 
-    // Starts the thread and waits for it to open the display or give up.
+    // Starts the thread and waits for it to take the display or give up.
     bool start() {
         if (!thread_.start([this](BackendThread&) { run(); })) return false;
         link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
@@ -93,16 +98,9 @@ class X11Backend final : public Backend {
         close();
     }
 
-    // The connection, and a picture in the screen's format. False when the display cannot be
-    // opened or its default visual is not one the picture can be written in.
+    // The connection, and a picture in the screen's format. False when its default visual is
+    // not one the picture can be written in.
     bool connect() {
-        install_silent_x_error_handlers();
-        {
-            // libxcb writes a refusing server's reason to stderr itself.
-            const QuietStderr quiet;
-            display_ = XOpenDisplay(nullptr);
-        }
-        if (display_ == nullptr) return false;
         report_lost_display_to(&link_);
         end_process_when_connection_breaks(display_);
         const int screen = DefaultScreen(display_);
@@ -154,6 +152,7 @@ class X11Backend final : public Backend {
         window_ = 0;
         if (cursor_ != 0) XFreeCursor(display_, cursor_);
         cursor_ = 0;
+        forget_connection(display_);
         XCloseDisplay(display_);
         display_ = nullptr;
     }
@@ -410,7 +409,11 @@ std::unique_ptr<Backend> start_x11_backend(ScreenLink& link) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') return nullptr;
     if (!load_xlib_libraries()) return nullptr;
-    auto backend = std::make_unique<X11Backend>(link);
+    // Before the display is opened, so that nothing is printed from the first request on.
+    install_silent_x_error_handlers();
+    Display* opened = open_display_in_time();
+    if (opened == nullptr) return nullptr;
+    auto backend = std::make_unique<X11Backend>(link, opened);
     if (!backend->start()) return nullptr;
     return backend;
 }

@@ -1,9 +1,12 @@
 #include "gfx/x11/x11_errors.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 
 #include "gfx/backend.h"
+#include "gfx/os/call_within.h"
 #include "gfx/x11/xlib_library.h"
 
 namespace gfx {
@@ -11,14 +14,33 @@ namespace {
 
 std::atomic<Window> watched_window{0};
 std::atomic<const ScreenLink*> lost_display_link{nullptr};
+// The window's connection: a broken one ends the process. Any other (one given up on while it
+// waited for the server, closed later by the thread left with it) breaks quietly.
+std::atomic<Display*> watched_display{nullptr};
 
-int on_io_error(Display*) {
-    lose_display();
+// Set on a thread while XOpenDisplay runs there.
+thread_local bool opening_here = false;
+
+int on_io_error(Display* display) {
+    if (display == watched_display.load()) lose_display();
+    if (opening_here) {
+        // Broken before XOpenDisplay returned it (a server that answers the setup and then
+        // hangs up): no exit handler of ours can be set on it yet, and Xlib's own, which comes
+        // next, calls exit(). The attempt is given up, and its thread stays here for good.
+        give_up_this_call();
+        for (;;)
+            pause();
+    }
+    // A connection nobody uses any more: Xlib goes on to its exit handler, the quiet one below.
+    return 0;
 }
 
 void on_io_error_exit(Display*, void*) {
     lose_display();
 }
+
+// Returning lets Xlib unwind the call that found the connection broken (libX11 1.7 and later).
+void on_io_error_exit_quietly(Display*, void*) {}
 
 // A request about our window failing with BadWindow means another client destroyed it; any
 // other error is ignored.
@@ -37,7 +59,21 @@ void install_silent_x_error_handlers() {
 }
 
 void end_process_when_connection_breaks(Display* display) {
+    watched_display = display;
     XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+}
+
+void opening_display_on_this_thread(bool opening) {
+    opening_here = opening;
+}
+
+void forget_connection(Display* display) {
+    Display* expected = display;
+    watched_display.compare_exchange_strong(expected, nullptr);
+}
+
+void let_connection_break_quietly(Display* display) {
+    XSetIOErrorExitHandler(display, on_io_error_exit_quietly, nullptr);
 }
 
 void watch_window_for_loss(Window window) {

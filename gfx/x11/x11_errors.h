@@ -20,8 +20,19 @@ void install_silent_x_error_handlers();
 void report_lost_display_to(const ScreenLink* link);
 
 // The same for the connection's exit path, which libX11 takes after the I/O error handler
-// (it would call exit()).
+// (it would call exit()). `display` becomes the one connection whose loss ends the process.
 void end_process_when_connection_breaks(Display* display);
+
+// Around XOpenDisplay on a thread of call_within's: a connection broken before XOpenDisplay
+// returns it gives that call up (see call_within.h), instead of ending the process.
+void opening_display_on_this_thread(bool opening);
+
+// Before the window's connection is closed: its address may be another connection's later.
+void forget_connection(Display* display);
+
+// For a connection that is no window's (opened too late, and closed by the thread left with
+// it): its loss is nobody's concern, and it must not end the process or print.
+void let_connection_break_quietly(Display* display);
 
 // The window whose loss counts as losing the display (0: none, as while closing it ourselves).
 void watch_window_for_loss(Window window);

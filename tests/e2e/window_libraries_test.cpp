@@ -138,9 +138,15 @@ TEST(SessionLibraries, OnWestonLibwaylandXkbcommonAndLibdecorButNoXLibrary) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(eventually([&] { return !canonical_mode(program.terminal()); }, patience))
         << "the window never came up; still running: " << !program.ended().has_value();
-    EXPECT_TRUE(maps_only(program.pid(),
-                          {"libwayland-client.so", "libxkbcommon.so", "libdecor-0.so"},
-                          {"libX11.so", "libxcb.so"}));
+    // The terminal is the program's from its start (its keys count while the window is made):
+    // the window is made once libdecor, which only the window loads, is there.
+    const auto maps_weston_libraries = [&] {
+        return maps_only(program.pid(),
+                         {"libwayland-client.so", "libxkbcommon.so", "libdecor-0.so"},
+                         {"libX11.so", "libxcb.so"});
+    };
+    eventually([&] { return static_cast<bool>(maps_weston_libraries()); }, patience);
+    EXPECT_TRUE(maps_weston_libraries());
     ASSERT_TRUE(program.type("\x1b"));
     ASSERT_TRUE(eventually([&] { return program.ended().has_value(); }, patience))
         << "not ended by Escape";

@@ -7,15 +7,19 @@
 // PROBE_FRAME_MS=n    draw a whole screen (lock, put, unlock) then sleep n ms, every frame;
 //                     otherwise poll every 2 ms without drawing
 // PROBE_COLOUR=rrggbb the colour drawn (default 3366cc)
+// PROBE_LEAVE_DESCRIPTORS=n  once the screen is open, open /dev/null until only n descriptors
+//                     are left, and keep them: a program that has used up its descriptors
 //
 // Report lines: "ready 1" / "ready 0" (whether a screen opened), "key XX [XX]" (hex bytes),
 // "down N" / "up N" (set-1 scancode), "bye".
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gfx/facility.h"
 
@@ -61,6 +65,16 @@ int main() {
     const auto colour = static_cast<gfx::Pixel>(env_int("PROBE_COLOUR", 0x3366CC, 16));
 
     const bool screen = gfx::set_screen_mode(240, 160, 32, 0, 0, 0);
+    if (const int leave = env_int("PROBE_LEAVE_DESCRIPTORS", -1); leave >= 0) {
+        std::vector<int> taken;
+        for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
+            taken.push_back(fd);
+        for (int i = 0; i < leave && !taken.empty(); ++i) {
+            close(taken.back());
+            taken.pop_back();
+        }
+    }
     report(screen ? "ready 1" : "ready 0");
     const auto frame = gfx::create_image(240, 160);
     if (frame) frame->pixels.assign(frame->pixels.size(), 0xFF000000 | colour);

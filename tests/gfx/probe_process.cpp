@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +40,26 @@ void move_to(int fd, int target) {
         dup2(fd, target);
 }
 
+// Where the report pipe goes when the probe runs under a descriptor limit: above any limit a
+// test sets.
+constexpr int high_report_fd = 200;
+
+// A seccomp program (made before fork) that fails `calls` with their errors and allows every
+// other system call.
+std::vector<sock_filter> failing_calls_filter(const std::vector<FailingCall>& calls) {
+    std::vector<sock_filter> program;
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    for (const FailingCall& call : calls) {
+        program.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, 1));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K,
+                     SECCOMP_RET_ERRNO | (static_cast<__u32>(call.error) & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return program;
+}
+
 }  // namespace
 
 ProbeProcess::ProbeProcess(const Options& options) {
@@ -56,7 +79,12 @@ ProbeProcess::ProbeProcess(const Options& options) {
     // safe after fork, which allocating is not.
     std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     unset.insert(unset.end(), options.unset_env.begin(), options.unset_env.end());
-    std::vector<std::string> environment = test_support::child_environment(options.set_env, unset);
+    test_support::EnvPairs set = options.set_env;
+    const int report_fd = options.descriptor_limit ? high_report_fd : 3;
+    set.emplace_back("PROBE_REPORT_FD", std::to_string(report_fd));
+    std::vector<std::string> environment = test_support::child_environment(set, unset);
+    std::vector<sock_filter> filter = failing_calls_filter(options.failing_calls);
+    const sock_fprog filter_program{static_cast<unsigned short>(filter.size()), filter.data()};
     std::vector<char*> envp = test_support::env_pointers(environment);
     const char* const argv[] = {options.executable.c_str(), nullptr};
 
@@ -84,7 +112,7 @@ ProbeProcess::ProbeProcess(const Options& options) {
                 close(0);
                 break;
         }
-        move_to(report_pipe[1], 3);
+        move_to(report_pipe[1], report_fd);
         // Signals the test runner ignores or blocks must not carry over to the probe.
         sigset_t none;
         sigemptyset(&none);
@@ -94,6 +122,17 @@ ProbeProcess::ProbeProcess(const Options& options) {
         if (options.run_as && (setgroups(0, nullptr) != 0 || setgid(options.run_as->second) != 0 ||
                                setuid(options.run_as->first) != 0))
             _exit(126);
+        if (!options.failing_calls.empty() &&
+            (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+             prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter_program) != 0))
+            _exit(125);
+        if (options.descriptor_limit) {
+            // Whatever this test program holds open without close-on-exec would count.
+            close_range(3, static_cast<unsigned>(report_fd) - 1, 0);
+            close_range(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
+            const rlimit limit{*options.descriptor_limit, *options.descriptor_limit};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(124);
+        }
         execve(argv[0], const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }

@@ -4,6 +4,7 @@
 // own, or with standard input from a pipe, /dev/null or closed. Collects what it reports on its
 // report pipe and whatever it writes to its stdout and stderr, which must stay empty.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -17,6 +18,13 @@ namespace probe {
 
 enum class Input { terminal, pipe, dev_null, closed };
 
+// A system call that fails in the probe (a seccomp filter set up before it starts): a kernel or
+// a sandbox without it, say.
+struct FailingCall {
+    long number;  // __NR_... of <sys/syscall.h>
+    int error;    // the errno it fails with
+};
+
 struct Options {
     Input input = Input::terminal;
     std::vector<std::pair<std::string, std::string>> set_env;  // besides DISPLAY etc. removed
@@ -25,6 +33,11 @@ struct Options {
     // of the probe that user can read.
     std::optional<std::pair<uid_t, gid_t>> run_as = std::nullopt;
     std::string executable = FACILITY_PROBE;
+    // RLIMIT_NOFILE for the probe, as `ulimit -n` would set it. Its report pipe then lies above
+    // the limit (a descriptor opened before the limit stays usable), so that the probe has what
+    // the real program has under it: descriptors 0 to 2, and the rest up to the limit free.
+    std::optional<rlim_t> descriptor_limit = std::nullopt;
+    std::vector<FailingCall> failing_calls = {};
 };
 
 struct Exit {
@@ -78,7 +91,6 @@ class ProbeProcess {
 
     pid_t pid_ = -1;
     int master_ = -1;
-    termios modes_before_start_{};
     int slave_ = -1;
     int input_ = -1;  // write end of the stdin pipe
     int reports_ = -1;
@@ -87,6 +99,7 @@ class ProbeProcess {
     std::vector<std::string> history_;
     std::string output_;
     std::optional<Exit> exit_;
+    termios modes_before_start_{};
 };
 
 // Whether two sets of terminal modes are the same in every field a program changes.

@@ -1,0 +1,194 @@
+// A display that takes the connection and never answers (a hung X server or compositor, or a
+// listener that is no display at all): the probe does not wait for it for good. While it waits,
+// the terminal is in its modes and Escape typed there counts; once it gives up, it goes on to
+// the next window system and then to the terminal, where that Escape ends it with 0, having
+// printed nothing, with the terminal as it was. The same for an X server that answers the
+// connection's setup and hangs up before the display is open: a window not made, not a lost
+// display.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/gfx/probe_process.h"
+#include "tests/gfx/way_out.h"
+#include "tests/support/case_name.h"
+#include "tests/support/child_environment.h"
+#include "tests/support/eventually.h"
+#include "tests/support/silent_listener.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x11_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+
+// Generous: each silent display is waited for a few seconds before it is given up, and CI
+// machines are shared.
+constexpr auto patience = 30s;
+
+// Reads what the probe has reported so far: whether it said if a screen opened.
+bool said_whether_a_screen_opened(probe::ProbeProcess& p) {
+    p.wait_for("never said", 10ms);
+    for (const std::string& line : p.history())
+        if (line.rfind("ready", 0) == 0) return true;
+    return false;
+}
+
+enum class Silent { x11_unix_socket, x11_tcp, wayland, wayland_and_x11 };
+
+struct SilentCase {
+    const char* name;
+    Silent silent;
+};
+
+class SilentDisplay : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentDisplay, EscapeTypedInTheTerminalMeanwhileEndsItSilently) {
+    const Silent silent = GetParam().silent;
+    const bool wayland = silent == Silent::wayland || silent == Silent::wayland_and_x11;
+    const bool x11 = silent != Silent::wayland;
+    test_support::EnvPairs env;
+
+    // The compositor's socket in a runtime folder of the test's own.
+    const test_support::TempDir runtime_dir("silent-runtime");
+    ASSERT_FALSE(runtime_dir.path().empty());
+    test_support::SilentListener compositor;
+    if (wayland) {
+        ASSERT_TRUE(compositor.listen_at_path((runtime_dir.path() / "wayland-silent").string()));
+        env.emplace_back("XDG_RUNTIME_DIR", runtime_dir.path().string());
+        env.emplace_back("WAYLAND_DISPLAY", "wayland-silent");
+    }
+    std::optional<test_support::SilentXDisplay> x_server;
+    if (x11) {
+        x_server = test_support::silent_x_display(silent == Silent::x11_tcp);
+        ASSERT_TRUE(x_server) << "every display number this test tries is taken";
+        env.emplace_back("DISPLAY", x_server->name);
+    }
+    test_support::SilentListener& first = wayland ? compositor : *x_server->listener;
+
+    probe::ProbeProcess p({probe::Input::terminal, env, {"XDG_RUNTIME_DIR"}});
+    ASSERT_TRUE(p.started());
+    // Connected to the silent display, and waiting for its answer...
+    ASSERT_TRUE(eventually([&] { return first.connected(); }, patience))
+        << "never connected to the silent display; reports: " << p.lines_text();
+    // ...the terminal's keys count meanwhile: nothing typed there is echoed. (Its modes set only
+    // once the display was given up would come just before the probe says so.)
+    ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
+    EXPECT_FALSE(said_whether_a_screen_opened(p))
+        << "the terminal was left as it was until the display was given up";
+    p.type("\x1b");
+    EXPECT_EQ(probe::screen_opened(p, patience), std::optional<bool>(false))
+        << probe::how_it_stands(p) << "; " << p.output();
+    // Wayland given up on, the X display was tried next.
+    if (wayland && x11) {
+        EXPECT_TRUE(x_server->listener->connected());
+    }
+    probe::expect_ended_by_escape(p, patience);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SilentDisplay,
+                         ::testing::Values(SilentCase{"x11_unix_socket", Silent::x11_unix_socket},
+                                           SilentCase{"x11_tcp", Silent::x11_tcp},
+                                           SilentCase{"wayland", Silent::wayland},
+                                           SilentCase{"wayland_then_x11", Silent::wayland_and_x11}),
+                         case_test::case_name);
+
+// Reads or writes all of `size` bytes, each wait up to a second; false on an end or an error.
+bool transfer(int fd, char* data, std::size_t size, bool reading) {
+    for (std::size_t done = 0; done < size;) {
+        pollfd p{fd, static_cast<short>(reading ? POLLIN : POLLOUT), 0};
+        if (poll(&p, 1, 1000) <= 0) return false;
+        const ssize_t moved =
+            reading ? read(fd, data + done, size - done) : write(fd, data + done, size - done);
+        if (moved <= 0) return false;
+        done += static_cast<std::size_t>(moved);
+    }
+    return true;
+}
+
+// A 16-bit field of the X protocol, in the byte order the client chose ('l' or 'B').
+std::size_t field16(const char* at, char byte_order) {
+    const auto low = static_cast<unsigned char>(byte_order == 'l' ? at[0] : at[1]);
+    const auto high = static_cast<unsigned char>(byte_order == 'l' ? at[1] : at[0]);
+    return static_cast<std::size_t>(high) << 8 | low;
+}
+
+std::size_t padded4(std::size_t n) {
+    return (n + 3) & ~static_cast<std::size_t>(3);
+}
+
+// Passes a client's connection setup to the real X server at `server_socket` and the server's
+// answer back, then hangs up on both. False when something on the way failed.
+bool answer_setup_and_hang_up(int client, const std::string& server_socket) {
+    std::vector<char> request(12);
+    if (!transfer(client, request.data(), 12, true)) return false;
+    // The header, then the authorisation's name and data, each padded to 4 bytes.
+    const std::size_t rest =
+        padded4(field16(&request[6], request[0])) + padded4(field16(&request[8], request[0]));
+    request.resize(12 + rest);
+    if (!transfer(client, request.data() + 12, rest, true)) return false;
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, server_socket.c_str(), sizeof address.sun_path - 1);
+    bool answered =
+        server >= 0 &&
+        connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        transfer(server, request.data(), request.size(), false);
+    // The answer: 8 bytes, the last two its length after them in units of 4 bytes.
+    std::vector<char> answer(8);
+    answered = answered && transfer(server, answer.data(), 8, true);
+    if (answered) {
+        const std::size_t length = 4 * field16(&answer[6], request[0]);
+        answer.resize(8 + length);
+        answered = transfer(server, answer.data() + 8, length, true) &&
+                   transfer(client, answer.data(), answer.size(), false);
+    }
+    if (server >= 0) close(server);
+    return answered;
+}
+
+TEST(HangingUpAfterTheSetup, IsNoWindowAndEscapeInTheTerminalEndsItSilently) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    const std::string server_socket = "/tmp/.X11-unix/X" + x.display_name().substr(1);
+    auto hanging_up = test_support::silent_x_display(false);
+    ASSERT_TRUE(hanging_up) << "every display number this test tries is taken";
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) {
+            pollfd p{hanging_up->listener->fd(), POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            const int client = hanging_up->listener->take_connection();
+            if (client < 0) continue;
+            if (answer_setup_and_hang_up(client, server_socket)) ++answered;
+            close(client);
+        }
+    });
+    probe::ProbeProcess p({probe::Input::terminal, {{"DISPLAY", hanging_up->name}}, {}});
+    const auto opened = probe::screen_opened(p, patience);
+    done = true;
+    server.join();
+    ASSERT_TRUE(p.started());
+    EXPECT_EQ(answered.load(), 1) << "the probe's connection setup was not answered";
+    ASSERT_EQ(opened, std::optional<bool>(false)) << probe::how_it_stands(p) << "; " << p.output();
+    ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
+    p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
+}
+
+}  // namespace
