@@ -109,8 +109,9 @@ class WaylandBackend final : public Backend {
         if (globals_.seat != nullptr) {
             static const wl_seat_listener seat_listener{on_seat_capabilities, on_seat_name};
             wl_seat_add_listener(globals_.seat, &seat_listener, this);
-            if (!roundtrip_until(display_, answer_deadline, spare_)) return false;
         }
+        // The seat's capabilities and the outputs' scales, which the first buffer's size needs.
+        if (!roundtrip_until(display_, answer_deadline, spare_)) return false;
         has_keyboard_ = keyboard_ != nullptr;
         surface_ = wl_compositor_create_surface(globals_.compositor);
         if (surface_ == nullptr) return false;
@@ -120,8 +121,17 @@ class WaylandBackend final : public Backend {
         picture_width_ = link_.width();
         picture_height_ = link_.height();
         buffers_.emplace(globals_.shm);
-        // The size the window asks for, which the first configure gives it but for a forced one.
-        if (buffers_->free_buffer(picture_width_, picture_height_,
+        // The size the window asks for at the outputs' scale, which the first configure gives
+        // it but for a forced one.
+        const WindowScale scale = window_scale(globals_.outputs);
+        int fraction = scale.fraction;
+        if (fraction % scale_denominator != 0 && viewport_ == nullptr)
+            fraction = scale.whole * scale_denominator;
+        const auto device = [fraction](int side) {
+            return static_cast<int>((std::int64_t{side} * fraction + scale_denominator / 2) /
+                                    scale_denominator);
+        };
+        if (buffers_->free_buffer(device(picture_width_), device(picture_height_),
                                   RowSpan{0, picture_height_ - 1}) < 0)
             return false;
         const std::string title = window_title_from_path(executable_path());
