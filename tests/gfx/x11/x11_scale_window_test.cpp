@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gfx/facility.h"
+#include "tests/gfx/x11/open_screen.h"
 #include "tests/support/case_name.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
@@ -32,25 +33,6 @@ using test_support::eventually;
 constexpr auto patience = 5s;
 constexpr int image_width = 240, image_height = 160;
 const char* const title = "gfx_x11_scale_tests";
-
-// The facility's screen as a window on `x`, for the length of a test.
-class OpenScreen {
-  public:
-    explicit OpenScreen(x11_test::X11Session& x) {
-        setenv("DISPLAY", x.display_name().c_str(), 1);
-        test_support::choose_backend("x11");
-        if (!gfx::set_screen_mode(image_width, image_height, 32, 0, 0, 0)) return;
-        window_ = x.find_window(title, patience);
-    }
-    ~OpenScreen() { gfx::close_screen(); }
-    OpenScreen(const OpenScreen&) = delete;
-    OpenScreen& operator=(const OpenScreen&) = delete;
-
-    std::optional<x11_test::WindowId> window() const { return window_; }
-
-  private:
-    std::optional<x11_test::WindowId> window_;
-};
 
 // A frame in which every pixel differs from its four neighbours. `rich`: every pixel its own
 // colour (x in red, y in green), for screens that show 8 bits a channel; otherwise one of the
@@ -154,7 +136,7 @@ TEST_P(DesktopScale, TheClientAreaIsThePictureInTheDesktopsUnitsEveryPixelSharp)
     ASSERT_TRUE(x.ok()) << x.error();
     if (!x11_test::installed("xrdb")) GTEST_SKIP() << "xrdb is not installed";
     ASSERT_TRUE(x.load_resources(c.resources));
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience, image_width, image_height);
     ASSERT_TRUE(screen.window()) << "no window";
     const auto geometry = x.geometry(*screen.window());
     ASSERT_TRUE(geometry);
@@ -228,7 +210,7 @@ TEST(ForcedSizes, TheLargestWholeScaleThatFitsCentredWithNothingStale) {
     ASSERT_TRUE(x.ok()) << x.error();
     if (!x11_test::installed("xrdb")) GTEST_SKIP() << "xrdb is not installed";
     ASSERT_TRUE(x.load_resources("Xft.dpi:\t192\n"));
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience, image_width, image_height);
     ASSERT_TRUE(screen.window()) << "no window";
     const x11_test::WindowId window = *screen.window();
     const gfx::Image frame = test_frame(true, 3);

@@ -21,6 +21,7 @@
 
 #include "gfx/facility.h"
 #include "gfx/memory/memory_screen.h"
+#include "tests/gfx/x11/open_screen.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
@@ -33,26 +34,6 @@ using test_support::eventually;
 
 constexpr auto patience = 5s;
 const char* const title = "gfx_x11_window_tests";
-
-// The facility's screen as a window on `x`, for the length of a test.
-class OpenScreen {
-  public:
-    explicit OpenScreen(x11_test::X11Session& x) {
-        setenv("DISPLAY", x.display_name().c_str(), 1);
-        test_support::choose_backend("x11");
-        unsetenv("SDL_VIDEODRIVER");
-        if (!gfx::set_screen_mode(240, 160, 32, 0, 0, 0)) return;
-        window_ = x.find_window(title, patience);
-    }
-    ~OpenScreen() { gfx::close_screen(); }
-    OpenScreen(const OpenScreen&) = delete;
-    OpenScreen& operator=(const OpenScreen&) = delete;
-
-    std::optional<x11_test::WindowId> window() const { return window_; }
-
-  private:
-    std::optional<x11_test::WindowId> window_;
-};
 
 // ---- Placement ----
 
@@ -76,7 +57,7 @@ TEST_P(PrimaryMonitor, TheWindowIsCentredOnIt) {
     x11_test::X11Session x(options);
     ASSERT_TRUE(x.ok()) << x.error();
     ASSERT_TRUE(x.set_monitors(GetParam().monitors)) << "no RandR 1.5 monitors";
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     const auto geometry = x.geometry(*screen.window());
     ASSERT_TRUE(geometry);
@@ -117,7 +98,7 @@ TEST_P(AbsurdFrame, IsIgnoredAndAFrameThatFitsAfterItIsCentred) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
     ASSERT_FALSE(x.window_manager_running());
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     const x11_test::WindowId window = *screen.window();
     ASSERT_TRUE(x.focus_window(window));
@@ -266,7 +247,7 @@ TEST_P(ExactPicture, EveryPixelAtTheScreensPrecision) {
     options.extra_arguments = c.extra_arguments;
     x11_test::X11Session x(options);
     ASSERT_TRUE(x.ok()) << x.error();
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window on " << c.screen;
 
     gfx::Image frame = c.channel_bits == 8 ? frame_of_every_value() : frame_of_shown_values();
@@ -301,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Exposed, TheWindowShowsTheLastFrameAgainWhileTheProgramHoldsTheLock) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     const x11_test::WindowId window = *screen.window();
     gfx::Image frame = *gfx::make_image(240, 160);
@@ -364,7 +345,7 @@ TEST_P(GermanLayout, TypesLatin1ThroughTheLayout) {
     if (!std::filesystem::exists("/usr/share/X11/xkb/symbols/de"))
         GTEST_SKIP() << "this system's xkb data has no \"de\" layout";
     ASSERT_TRUE(x.set_keyboard_layout("de"));
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     ASSERT_TRUE(x.focus_window(*screen.window()));
     for (const Stroke& stroke : GetParam().strokes) {
@@ -412,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     const x11_test::WindowId window = *screen.window();
     ASSERT_TRUE(x.focus_window(window));
@@ -447,7 +428,7 @@ class RootFocus : public ::testing::TestWithParam<RootFocusCase> {};
 TEST_P(RootFocus, KeysReachingTheWindowOnlyThroughThePointerHoldNothing) {
     x11_test::X11Session x;
     ASSERT_TRUE(x.ok()) << x.error();
-    OpenScreen screen(x);
+    const x11_test::OpenScreen screen(x, title, patience);
     ASSERT_TRUE(screen.window()) << "no window";
     const x11_test::WindowId window = *screen.window();
     const auto geometry = x.geometry(window);
