@@ -35,7 +35,6 @@ void find_xlib_functions(SharedLibrary& library, XlibLibrary& f) {
     find_function(library, "XSetWMProtocols", f.set_wm_protocols);
     find_function(library, "XCreateGC", f.create_gc);
     find_function(library, "XFreeGC", f.free_gc);
-    find_function(library, "XFillRectangles", f.fill_rectangles);
     find_function(library, "XCreateImage", f.create_image);
     find_function(library, "XPutImage", f.put_image);
     find_function(library, "XCreateFontCursor", f.create_font_cursor);

@@ -40,7 +40,6 @@ struct XlibLibrary {
     decltype(&::XSetWMProtocols) set_wm_protocols = nullptr;
     decltype(&::XCreateGC) create_gc = nullptr;
     decltype(&::XFreeGC) free_gc = nullptr;
-    decltype(&::XFillRectangles) fill_rectangles = nullptr;
     decltype(&::XCreateImage) create_image = nullptr;
     decltype(&::XPutImage) put_image = nullptr;
     decltype(&::XCreateFontCursor) create_font_cursor = nullptr;
@@ -103,7 +102,6 @@ bool load_xlib_libraries();
 #define XSetWMProtocols ::gfx::xlib.set_wm_protocols
 #define XCreateGC ::gfx::xlib.create_gc
 #define XFreeGC ::gfx::xlib.free_gc
-#define XFillRectangles ::gfx::xlib.fill_rectangles
 #define XCreateImage ::gfx::xlib.create_image
 #define XPutImage ::gfx::xlib.put_image
 #define XCreateFontCursor ::gfx::xlib.create_font_cursor
