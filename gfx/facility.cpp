@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 
 #include "gfx/backend.h"
 #include "gfx/bmp/bmp_file.h"
@@ -119,10 +121,14 @@ Running start_first(Screen& screen, bool to_show, const BackendEntry* named) {
     for (const BackendEntry& entry : backend_table()) {
         if (to_show ? !entry.shows_screen : !entry.keys_alone) continue;
         if (!tried(entry, named)) continue;
-        Running running;
-        running.link = std::make_unique<ScreenLink>(screen, lose_display);
-        running.backend = entry.start(*running.link);
-        if (running.backend) return running;
+        // A backend that could not have the memory it needs is one that cannot be had here.
+        try {
+            Running running;
+            running.link = std::make_unique<ScreenLink>(screen, lose_display);
+            running.backend = entry.start(*running.link);
+            if (running.backend) return running;
+        } catch (const std::exception&) {
+        }
     }
     return {};
 }
@@ -164,12 +170,15 @@ bool set_screen_mode(int width, int height, int depth, int pages, int flags, int
         // screen exists, as a backend that shows none.
         if (may_wait_for_a_display(named))
             run(f.keys, running_backends[1], start_first(f.screen, false, keys_named));
-        {
+        bool framebuffer = false;
+        if (auto made = make_image(width, height, screen_black)) {
             std::lock_guard guard(f.screen.lock);
-            f.screen.framebuffer = std::move(*make_image(width, height, screen_black));
+            f.screen.framebuffer = std::move(*made);
             mark_rows(f.screen, RowSpan{0, height - 1});
+            framebuffer = true;
         }
-        run(f.shown, running_backends[0], start_first(f.screen, true, named));
+        // Without memory for the framebuffer there is no screen, and the terminal's keys.
+        if (framebuffer) run(f.shown, running_backends[0], start_first(f.screen, true, named));
         if (f.shown.backend) {
             // The window has the keys from now on (none held: the terminal's would never be let
             // go); else the terminal keeps them.
@@ -208,7 +217,12 @@ LoadResult load_bitmap(const char* file_name, Image* image) {
         std::lock_guard guard(shared.lock);
         if (!has_screen(shared)) return LoadResult::no_screen;
     }
-    return load_bmp_file(file_name, image);
+    // A file whose pixels there is no memory to read cannot be read now.
+    try {
+        return load_bmp_file(file_name, image);
+    } catch (const std::bad_alloc&) {
+        return LoadResult::cannot_open;
+    }
 }
 
 void put_image(ScreenTarget, int x, int y, const Image* image, PutMode mode) {

@@ -46,9 +46,9 @@ std::unique_ptr<Image> create_image(int width, int height);
 // fields) into an existing image, which keeps its size: the picture lands at the top-left
 // corner, what does not fit is cut off, pixels it does not reach keep their values. A relative
 // name is found from the working directory. Returns ok; no_screen without a screen (the image
-// is untouched); cannot_open when the name is null or the file cannot be read (untouched);
-// bad_bitmap for a null image or a file that is not a complete bitmap of an accepted kind
-// (rows decoded before a fault in the pixel data stay).
+// is untouched); cannot_open when the name is null or the file cannot be read (untouched; also
+// when there is no memory to read it); bad_bitmap for a null image or a file that is not a
+// complete bitmap of an accepted kind (rows decoded before a fault in the pixel data stay).
 LoadResult load_bitmap(const char* file_name, Image* image);
 
 // The screen as a drawing target.

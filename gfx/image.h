@@ -32,7 +32,8 @@ struct Image {
 // Largest side we make an image with: keeps every byte count far inside size_t and int.
 inline constexpr int max_image_side = 16384;
 
-// A new image filled with `fill`, or nullptr when a side is not positive or too large.
+// A new image filled with `fill`, or nullptr when a side is not positive or too large, or when
+// the memory for it cannot be had.
 std::unique_ptr<Image> make_image(int width, int height, Pixel fill = new_image_fill);
 
 }  // namespace gfx

@@ -1,19 +1,26 @@
 #include "gfx/os/backend_thread.h"
 
-#include <system_error>
+#include <exception>
 
 namespace gfx {
 
 bool BackendThread::start(std::function<void(BackendThread&)> body) {
     signal_ = make_wake_signal();
     if (signal_ == no_wake_signal) return false;
-    std::future<bool> opened = opened_.get_future();
+    // No thread (std::system_error) or no memory for one (std::bad_alloc): no backend.
+    std::future<bool> opened;
     try {
+        opened = opened_.get_future();
         thread_ = std::thread([this, body = std::move(body)] {
-            body(*this);
+            // What the body could not have ends its backend, not the process: before it was
+            // ready, it opened nothing; after, its window stays as it is, and the program runs.
+            try {
+                body(*this);
+            } catch (const std::exception&) {
+            }
             if (!answered_) ready(false);
         });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         return false;
     }
     if (opened.get()) return true;

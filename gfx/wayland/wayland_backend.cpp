@@ -21,6 +21,7 @@
 #include <string>
 
 #include "gfx/backend.h"
+#include "gfx/os/address_space.h"
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
 #include "gfx/os/spare_descriptor.h"
@@ -496,9 +497,15 @@ class WaylandBackend final : public Backend {
 
 }  // namespace
 
+// Address space a window takes from the start to its end (its thread's stack, libwayland,
+// libxkbcommon and its keymaps, libdecor and its plugin's libraries, the buffers at 2x): 24 MB
+// measured on sway, given twice.
+constexpr std::size_t wayland_window_room = std::size_t{48} << 20;
+
 std::unique_ptr<Backend> start_wayland_backend(ScreenLink& link) {
     if (link.width() <= 0 || link.height() <= 0) return nullptr;
     if (!wayland_socket_exists()) return nullptr;
+    if (!address_space_to_spare(wayland_window_room)) return nullptr;
     if (!load_wayland_client_library() || !load_xkbcommon_library()) return nullptr;
     silence_wayland_log();
     auto backend = std::make_unique<WaylandBackend>(link);

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "gfx/backend.h"
+#include "gfx/os/address_space.h"
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
 #include "gfx/os/sigpipe_blocked.h"
@@ -46,6 +47,9 @@ constexpr int retry_ms = 10;            // how soon to hand over keys when the p
 constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 // How long after the first frame a window manager's report of the frame is still acted on.
 constexpr long centring_patience_ms = 2000;
+// Address space a window takes from the start to its end (its thread's stack, Xlib and its
+// libraries, the locale and the keymap, the picture at 2x): 15 MB measured, given twice.
+constexpr std::size_t x11_window_room = std::size_t{32} << 20;
 
 long now_ms() {
     timespec now{};
@@ -174,6 +178,13 @@ class X11Backend final : public Backend {
         XkbSetDetectableAutoRepeat(display_, True, &supported);
         // Loads the keyboard's layout now rather than at the first key press.
         XkbKeysymToModifiers(display_, XK_Num_Lock);
+        // And the locale's conversions that a key's lookup loads: from here on a key costs no
+        // allocation.
+        XKeyEvent press{};
+        press.type = KeyPress;
+        press.display = display_;
+        press.keycode = XKeysymToKeycode(display_, XK_Escape);
+        typed_key(press);
         centring_deadline_ms_ = now_ms() + centring_patience_ms;
         centre_frame();
         XFlush(display_);
@@ -408,6 +419,7 @@ std::unique_ptr<Backend> start_x11_backend(ScreenLink& link) {
     if (link.width() <= 0 || link.height() <= 0) return nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') return nullptr;
+    if (!address_space_to_spare(x11_window_room)) return nullptr;
     if (!load_xlib_libraries()) return nullptr;
     // Before the display is opened, so that nothing is printed from the first request on.
     install_silent_x_error_handlers();

@@ -42,6 +42,7 @@ void find_xlib_functions(SharedLibrary& library, XlibLibrary& f) {
     find_function(library, "XFreeCursor", f.free_cursor);
     find_function(library, "XLookupString", f.lookup_string);
     find_function(library, "XLookupKeysym", f.lookup_keysym);
+    find_function(library, "XKeysymToKeycode", f.keysym_to_keycode);
     find_function(library, "XRefreshKeyboardMapping", f.refresh_keyboard_mapping);
     find_function(library, "XkbSetDetectableAutoRepeat", f.xkb_set_detectable_auto_repeat);
     find_function(library, "XkbKeysymToModifiers", f.xkb_keysym_to_modifiers);

@@ -47,6 +47,7 @@ struct XlibLibrary {
     decltype(&::XFreeCursor) free_cursor = nullptr;
     decltype(&::XLookupString) lookup_string = nullptr;
     decltype(&::XLookupKeysym) lookup_keysym = nullptr;
+    decltype(&::XKeysymToKeycode) keysym_to_keycode = nullptr;
     decltype(&::XRefreshKeyboardMapping) refresh_keyboard_mapping = nullptr;
     decltype(&::XkbSetDetectableAutoRepeat) xkb_set_detectable_auto_repeat = nullptr;
     decltype(&::XkbKeysymToModifiers) xkb_keysym_to_modifiers = nullptr;
@@ -109,6 +110,7 @@ bool load_xlib_libraries();
 #define XFreeCursor ::gfx::xlib.free_cursor
 #define XLookupString ::gfx::xlib.lookup_string
 #define XLookupKeysym ::gfx::xlib.lookup_keysym
+#define XKeysymToKeycode ::gfx::xlib.keysym_to_keycode
 #define XRefreshKeyboardMapping ::gfx::xlib.refresh_keyboard_mapping
 #define XkbSetDetectableAutoRepeat ::gfx::xlib.xkb_set_detectable_auto_repeat
 #define XkbKeysymToModifiers ::gfx::xlib.xkb_keysym_to_modifiers

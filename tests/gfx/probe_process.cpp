@@ -133,6 +133,10 @@ ProbeProcess::ProbeProcess(const Options& options) {
             const rlimit limit{*options.descriptor_limit, *options.descriptor_limit};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(124);
         }
+        if (options.address_space_limit) {
+            const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+        }
         execve(argv[0], const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }

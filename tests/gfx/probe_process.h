@@ -37,6 +37,8 @@ struct Options {
     // the limit (a descriptor opened before the limit stays usable), so that the probe has what
     // the real program has under it: descriptors 0 to 2, and the rest up to the limit free.
     std::optional<rlim_t> descriptor_limit = std::nullopt;
+    // RLIMIT_AS for the probe, as `ulimit -v` would set it (in bytes): where its allocations fail.
+    std::optional<rlim_t> address_space_limit = std::nullopt;
     std::vector<FailingCall> failing_calls = {};
 };
 

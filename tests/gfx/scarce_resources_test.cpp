@@ -1,0 +1,191 @@
+// A process short of what a window needs: few file descriptors (`ulimit -n 4` to 16) or little
+// address space (`ulimit -v`, where allocations fail). The probe opens a window where what it
+// needs can be had and goes on without one where it cannot; either way the keys come from
+// somewhere, and Escape ends it with 0, having printed nothing, with the terminal as it was.
+// Never a lost display (69) for what it could not have, never a crash.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/gfx/probe_process.h"
+#include "tests/gfx/sway_probe.h"
+#include "tests/gfx/way_out.h"
+#include "tests/support/eventually.h"
+#include "tests/support/x11_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+
+constexpr auto patience = 20s;                    // shared CI machines and ASan are slow
+constexpr std::uint32_t probe_colour = 0x3366CC;  // facility_probe's default fill
+
+// A sanitizer build's undefined-behaviour checker opens a pipe of its own (two descriptors) the
+// first time it checks an object's dynamic type, and reports a fault that is not there when it
+// cannot: the limit there leaves it those two on top of the program's, and a program taking the
+// rest leaves them too.
+constexpr rlim_t checker_descriptors = UNICORN_SANITIZED ? 2 : 0;
+
+// The checker's complaint when the program itself took those two before it needed them (a
+// window's start using up all it may have): a type it could not read, on memory it could not
+// show, though the object is there.
+bool checker_lacked_descriptors(const std::string& output) {
+    return UNICORN_SANITIZED && output.find("object has invalid vptr") != std::string::npos &&
+           output.find("<memory cannot be printed>") != std::string::npos;
+}
+
+enum class Display { none, x11, sway };
+
+struct DescriptorCase {
+    Display display;
+    rlim_t limit;
+    // Once the screen is open the program opens files until it has no descriptor left: what
+    // the window needs later (a keymap sent when a keyboard comes) it must have kept.
+    bool program_takes_the_rest = false;
+};
+
+std::string case_name(const ::testing::TestParamInfo<DescriptorCase>& info) {
+    const char* display[] = {"no_display", "x11", "sway"};
+    return std::string(display[static_cast<int>(info.param.display)]) + "_limit_" +
+           std::to_string(info.param.limit) +
+           (info.param.program_takes_the_rest ? "_program_takes_the_rest" : "");
+}
+
+// The display's session for a case, and the probe's options on it.
+struct Session {
+    std::unique_ptr<x11_test::X11Session> x;
+    probe::SwayProbe sway;
+    probe::Options options{probe::Input::terminal, {}, {}};
+};
+
+// Starts `display`'s server (nothing for Display::none); a reason when it could not.
+std::optional<std::string> start_session(Display display, Session& s) {
+    if (display == Display::x11) {
+        s.x = std::make_unique<x11_test::X11Session>();
+        if (!s.x->ok()) return s.x->error();
+        s.options.set_env.emplace_back("DISPLAY", s.x->display_name());
+    } else if (display == Display::sway) {
+        if (!s.sway.start()) return s.sway.error();
+        s.options = s.sway.options(probe::Input::terminal);
+    }
+    return std::nullopt;
+}
+
+// Once the probe said whether a screen opened: Escape from where the keys come from (the
+// terminal without a window, the window's keyboard with one), and the probe ended by it.
+void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool window) {
+    if (!window) {
+        // No window: the keys come from the terminal.
+        ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
+        p.type("\x1b");
+    } else if (display == Display::x11) {
+        const auto shown = s.x->find_window("facility_probe", patience);
+        ASSERT_TRUE(shown) << "said a screen opened, but no window is on the X server";
+        ASSERT_TRUE(s.x->focus_window(*shown));
+        ASSERT_TRUE(s.x->tap_key("Escape", 20ms));
+    } else {
+        ASSERT_EQ(display, Display::sway) << "a screen with no display to show it on";
+        // A window on sway: shown, and Escape from a keyboard that comes once it is up (its
+        // keymap is a descriptor the compositor sends).
+        ASSERT_TRUE(eventually([&] { return s.sway.picture_shown(probe_colour); }, patience))
+            << "said a screen opened, but its picture never showed";
+        ASSERT_EQ(s.sway.type({"-k", "Escape"}), 0);
+    }
+    probe::expect_ended_by_escape(p, patience);
+}
+
+class FewDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(FewDescriptors, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
+    const DescriptorCase c = GetParam();
+    if (c.display == Display::sway)
+        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    options.descriptor_limit = c.limit + checker_descriptors;
+    if (c.program_takes_the_rest)
+        options.set_env.emplace_back("PROBE_LEAVE_DESCRIPTORS",
+                                     std::to_string(checker_descriptors));
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    const auto window = probe::screen_opened(p, patience);
+    if (!window && checker_lacked_descriptors(p.output()))
+        GTEST_SKIP() << "the sanitizer's type check had no descriptors for its pipe";
+    ASSERT_TRUE(window.has_value())
+        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
+    expect_a_way_out(c.display, session, p, *window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FewDescriptors,
+    ::testing::Values(DescriptorCase{Display::none, 4}, DescriptorCase{Display::none, 5},
+                      DescriptorCase{Display::none, 6}, DescriptorCase{Display::none, 7},
+                      DescriptorCase{Display::none, 8}, DescriptorCase{Display::x11, 4},
+                      DescriptorCase{Display::x11, 5}, DescriptorCase{Display::x11, 6},
+                      DescriptorCase{Display::x11, 7}, DescriptorCase{Display::x11, 8},
+                      DescriptorCase{Display::sway, 4}, DescriptorCase{Display::sway, 5},
+                      DescriptorCase{Display::sway, 6}, DescriptorCase{Display::sway, 7},
+                      DescriptorCase{Display::sway, 8}, DescriptorCase{Display::sway, 9},
+                      DescriptorCase{Display::sway, 10}, DescriptorCase{Display::sway, 11},
+                      DescriptorCase{Display::sway, 12}, DescriptorCase{Display::none, 6, true},
+                      DescriptorCase{Display::x11, 8, true},
+                      DescriptorCase{Display::sway, 12, true},
+                      DescriptorCase{Display::sway, 16, true}),
+    case_name);
+
+struct AddressSpaceCase {
+    Display display;
+    int megabytes;
+};
+
+std::string address_case_name(const ::testing::TestParamInfo<AddressSpaceCase>& info) {
+    const char* display[] = {"no_display", "x11", "sway"};
+    return std::string(display[static_cast<int>(info.param.display)]) + "_" +
+           std::to_string(info.param.megabytes) + "_mb";
+}
+
+class LittleAddressSpace : public ::testing::TestWithParam<AddressSpaceCase> {};
+
+// Limits from where the program cannot start at all to where a window has room: in between, a
+// window system's libraries run out partway through (loading, connecting, making the window, its
+// first key), each at its own limit on each machine, hence a close table.
+TEST_P(LittleAddressSpace, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
+    if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer maps terabytes of shadow memory";
+    const AddressSpaceCase c = GetParam();
+    if (c.display == Display::sway)
+        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    options.address_space_limit = static_cast<rlim_t>(c.megabytes) << 20;
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    const auto window = probe::screen_opened(p, patience);
+    ASSERT_TRUE(window.has_value())
+        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
+    expect_a_way_out(c.display, session, p, *window);
+}
+
+std::vector<AddressSpaceCase> address_space_cases() {
+    std::vector<AddressSpaceCase> cases;
+    for (const Display display : {Display::none, Display::x11, Display::sway}) {
+        for (int megabytes = 12; megabytes <= 64; ++megabytes)
+            cases.push_back({display, megabytes});
+        for (const int megabytes : {80, 96, 128, 256})
+            cases.push_back({display, megabytes});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LittleAddressSpace, ::testing::ValuesIn(address_space_cases()),
+                         address_case_name);
+
+}  // namespace
