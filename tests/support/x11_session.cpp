@@ -124,6 +124,18 @@ struct X11Session::State {
         return hit;
     }
 
+    void collect(Window parent, std::string_view title, std::vector<WindowId>& found) {
+        Window root_return = 0, parent_return = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (title_of(children[i]) == title) found.push_back(children[i]);
+            collect(children[i], title, found);
+        }
+        if (children != nullptr) XFree(children);
+    }
+
     std::string title_of(Window window) {
         std::string title = text_property(display, window, net_wm_name, utf8_string);
         if (title.empty()) title = text_property(display, window, XA_WM_NAME, AnyPropertyType);
@@ -279,6 +291,13 @@ std::optional<WindowId> X11Session::find_window(std::string_view title,
     }
 }
 
+std::vector<WindowId> X11Session::windows_titled(std::string_view title) {
+    State& s = *state_;
+    std::vector<WindowId> found;
+    if (s.display != nullptr) s.collect(DefaultRootWindow(s.display), title, found);
+    return found;
+}
+
 std::string X11Session::window_title(WindowId window) {
     if (state_->display == nullptr) return {};
     return state_->title_of(window);
@@ -372,6 +391,18 @@ bool X11Session::tap_key_code(int keycode, std::chrono::milliseconds hold) {
     if (!key_down_code(keycode)) return false;
     std::this_thread::sleep_for(hold);
     return key_up_code(keycode);
+}
+
+bool X11Session::release_all_keys() {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    char keys[32] = {};
+    XQueryKeymap(s.display, keys);
+    bool released = true;
+    for (int code = 8; code < 256; ++code) {
+        if ((keys[code / 8] >> (code % 8) & 1) != 0) released = s.fake_key(code, false) && released;
+    }
+    return released;
 }
 
 std::optional<bool> X11Session::num_lock_on() {

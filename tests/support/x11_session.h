@@ -96,6 +96,9 @@ class X11Session {
     // window tree until it appears or `timeout` passes.
     std::optional<WindowId> find_window(std::string_view title, std::chrono::milliseconds timeout);
 
+    // Every window titled `title` on the server now, mapped or not, in no particular order.
+    std::vector<WindowId> windows_titled(std::string_view title);
+
     // The window's title (_NET_WM_NAME if set, else WM_NAME); "" when it has none.
     std::string window_title(WindowId window);
 
@@ -117,6 +120,9 @@ class X11Session {
     // Press, wait `hold`, release.
     bool tap_key(std::string_view keysym, std::chrono::milliseconds hold);
     bool tap_key_code(int keycode, std::chrono::milliseconds hold);
+    // Lets go every key the server has down (XQueryKeymap), such as one a failed test left
+    // pressed; false when a release cannot be sent.
+    bool release_all_keys();
     // Whether the keyboard's Num Lock indicator is lit; nullopt when the server does not say.
     std::optional<bool> num_lock_on();
 
