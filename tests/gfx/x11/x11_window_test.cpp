@@ -402,7 +402,10 @@ TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
     ASSERT_TRUE(x.focus_away());
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
-    std::this_thread::sleep_for(50ms);
+    // The close button's message, which reaches the window without the focus, as a marker: once
+    // its code is read, the window has had every event since the focus went.
+    ASSERT_TRUE(x.send_delete_window(window));
+    EXPECT_TRUE(eventually([] { return gfx::read_key() == "\xFFk"; }, patience));
     EXPECT_EQ(gfx::is_key_down(left), 0) << "held while the window is not focused";
     // Still down when the focus comes back: held again, with no new press.
     ASSERT_TRUE(x.focus_window(window));
