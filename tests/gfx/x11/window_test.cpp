@@ -349,7 +349,7 @@ TEST_F(RealWindow, MovingTheFocusAwayReleasesEveryKey) {
     std::vector<std::string> codes;
     const auto marker_read = [&](std::size_t count) {
         return read_codes_until(codes, [count](const auto& got) {
-            return std::count(got.begin(), got.end(), close_code) ==
+            return std::count(got.begin(), got.end(), close_code) >=
                    static_cast<std::ptrdiff_t>(count);
         });
     };
