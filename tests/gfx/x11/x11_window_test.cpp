@@ -532,12 +532,14 @@ TEST_P(NewModeWhileOpen, LeavesOneWindowBlackUntilDrawnThatShowsAndTakesTheKeys)
     ASSERT_TRUE(x.paint_background(0x2040A0));
 
     ASSERT_TRUE(gfx::set_screen_mode(c.width, c.height, 32, 0, 0, 0));
-    EXPECT_TRUE(eventually([&] { return !x.window_exists(old_window); }, patience))
-        << "the old window stays";
+    // One window of the program's, mapped or not: the old one gone from the server. (By its id
+    // it cannot be told apart: Xvfb gives the new window the old one's.)
+    std::size_t titled = 0;
+    EXPECT_TRUE(
+        eventually([&] { return (titled = x.windows_titled(title).size()) == 1; }, patience))
+        << titled << " windows titled " << title;
     const auto window = x.find_window(title, patience);
     ASSERT_TRUE(window) << "no window after the new mode";
-    const std::vector<x11_test::WindowId> titled = x.windows_titled(title);
-    EXPECT_EQ(titled.size(), 1u) << "windows titled " << title;
     const auto geometry = x.geometry(*window);
     ASSERT_TRUE(geometry);
     EXPECT_EQ(geometry->x, (640 - c.width) / 2);
