@@ -96,6 +96,7 @@ struct X11Session::State {
     std::string display_name;
     std::string error;
     Display* display = nullptr;
+    Display* second = nullptr;  // open_second_connection's
     Window focus_window = 0;
     Atom net_wm_name = 0;
     Atom utf8_string = 0;
@@ -244,6 +245,8 @@ X11Session::~X11Session() {
 
 void X11Session::end_server() {
     State& s = *state_;
+    if (s.second != nullptr) XCloseDisplay(s.second);
+    s.second = nullptr;
     if (s.display != nullptr) XCloseDisplay(s.display);
     s.display = nullptr;
     if (s.server > 0) {
@@ -526,6 +529,25 @@ bool X11Session::paint_background(std::uint32_t rgb) {
     XClearWindow(s.display, root);
     XSync(s.display, False);
     return true;
+}
+
+bool X11Session::open_second_connection() {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    if (s.second == nullptr) s.second = XOpenDisplay(s.display_name.c_str());
+    return s.second != nullptr;
+}
+
+void X11Session::ask_without_reading(WindowId window) {
+    State& s = *state_;
+    if (s.second == nullptr) return;
+    XSelectInput(s.second, window, NoEventMask);
+    XFlush(s.second);
+}
+
+void X11Session::read_answers() {
+    State& s = *state_;
+    if (s.second != nullptr) XSync(s.second, False);
 }
 
 bool X11Session::window_exists(WindowId window) {

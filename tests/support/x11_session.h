@@ -154,6 +154,16 @@ class X11Session {
     // Paints the screen's background (the root window) in one colour, 0xRRGGBB.
     bool paint_background(std::uint32_t rgb);
 
+    // A second connection of this session's, for errors read late. Opened by
+    // open_second_connection (before the windows a test makes, so that its client slot is not
+    // one of theirs). ask_without_reading sends a request about `window` on it that has no
+    // reply (selecting no events) and does not wait: an error it gets, such as BadWindow for a
+    // window gone, is read in this process only by read_answers, by whatever error handler is
+    // installed then.
+    bool open_second_connection();
+    void ask_without_reading(WindowId window);
+    void read_answers();
+
     // Whether `window` still exists on the server.
     bool window_exists(WindowId window);
 

@@ -562,6 +562,30 @@ TEST_P(NewModeWhileOpen, LeavesOneWindowBlackUntilDrawnThatShowsAndTakesTheKeys)
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
 }
 
+// Another connection of the same process (a library's, here the test's) asked about the old
+// window once it was gone, and reads its BadWindow only once the new window exists, which
+// Xvfb gives the old one's id. The error is that connection's business: the program goes on.
+TEST(OtherConnection, AnErrorAboutTheOldWindowsIdReadAfterANewModeEndsNothing) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_TRUE(x.open_second_connection());
+    const x11_test::OpenScreen screen(x, title, patience);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId old_window = *screen.window();
+    gfx::close_screen();
+    ASSERT_TRUE(eventually([&] { return !x.window_exists(old_window); }, patience));
+    x.ask_without_reading(old_window);
+    ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
+    const auto window = x.find_window(title, patience);
+    ASSERT_TRUE(window) << "no window after the new mode";
+    if (*window != old_window) GTEST_SKIP() << "the server gave the new window an id of its own";
+    x.read_answers();
+    const auto green = gfx::make_image(240, 160, 0xFF30A050);
+    gfx::put_image(gfx::screen, 0, 0, green.get(), gfx::PutMode::opaque);
+    EXPECT_TRUE(shows_only(x, *window, 240, 160, 0x30A050));
+    EXPECT_TRUE(x.window_exists(*window));
+}
+
 INSTANTIATE_TEST_SUITE_P(, NewModeWhileOpen,
                          ::testing::Values(NewModeCase{"SameSize", 240, 160},
                                            NewModeCase{"Larger", 320, 200},
