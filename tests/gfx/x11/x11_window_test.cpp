@@ -532,12 +532,23 @@ TEST_P(NewModeWhileOpen, LeavesOneWindowBlackUntilDrawnThatShowsAndTakesTheKeys)
     ASSERT_TRUE(x.paint_background(0x2040A0));
 
     ASSERT_TRUE(gfx::set_screen_mode(c.width, c.height, 32, 0, 0, 0));
-    // One window of the program's, mapped or not: the old one gone from the server. (By its id
-    // it cannot be told apart: Xvfb gives the new window the old one's.)
-    std::size_t titled = 0;
-    EXPECT_TRUE(
-        eventually([&] { return (titled = x.windows_titled(title).size()) == 1; }, patience))
-        << titled << " windows titled " << title;
+    // Once the new window shows (of the new size, without the old frame), it is the program's
+    // one window, mapped or not: the old one gone from the server. Ids do not tell the two
+    // apart, as Xvfb gives the new window the old one's.
+    std::vector<x11_test::WindowId> titled;
+    const auto shows_new_screen = [&](x11_test::WindowId w) {
+        const auto grab = x.grab(w, 0, 0, 1, 1);
+        const auto geometry = x.geometry(w);
+        return grab && geometry && geometry->width == c.width && geometry->height == c.height &&
+               grab->at(0, 0) != 0xE01010;
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            titled = x.windows_titled(title);
+            return titled.size() == 1 && shows_new_screen(titled.front());
+        },
+        patience))
+        << titled.size() << " windows titled " << title << ", expected only the new one";
     const auto window = x.find_window(title, patience);
     ASSERT_TRUE(window) << "no window after the new mode";
     const auto geometry = x.geometry(*window);
