@@ -43,8 +43,11 @@ void on_io_error_exit(Display*, void*) {
 void on_io_error_exit_quietly(Display*, void*) {}
 
 // A request about our window failing with BadWindow means another client destroyed it; any
-// other error is ignored.
-int on_error(Display*, XErrorEvent* error) {
+// other error is ignored. Only our window's connection speaks for it: the handler is the
+// process's, and another connection of the program's may read an error about an id that was
+// free when it asked and is our window's now.
+int on_error(Display* display, XErrorEvent* error) {
+    if (display != watched_display.load()) return 0;
     const Window window = watched_window.load();
     const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (window != 0 && about_window && error->resourceid == window) lose_display();

@@ -156,6 +156,56 @@ TEST_F(MemoryScreen, PutWithoutImageDoesNothing) {
     EXPECT_EQ(gfx::memory::lock_depth(), 0);
 }
 
+// set_screen_mode again over the open screen: the screen of the new size, black, showing what
+// is drawn next, and the keys typed and held after it read as before.
+struct NewSize {
+    const char* name;
+    int width, height;
+};
+
+class NewModeWhileOpen : public MemoryScreen, public ::testing::WithParamInterface<NewSize> {};
+
+TEST_P(NewModeWhileOpen, GivesABlackScreenOfItsSizeThatShowsAndTakesTheKeys) {
+    const NewSize c = GetParam();
+    const auto red = gfx::create_image(240, 160);
+    ASSERT_NE(red, nullptr);
+    red->pixels.assign(red->pixels.size(), 0xFFE01010);
+    gfx::put_image(gfx::screen, 0, 0, red.get(), gfx::PutMode::opaque);
+    ASSERT_EQ(gfx::memory::shown_picture().pixels.front(), 0xFFE01010u);
+
+    ASSERT_TRUE(gfx::set_screen_mode(c.width, c.height, 32, 0, 0, 0));
+    EXPECT_EQ(gfx::memory::lock_depth(), 0);
+    const gfx::Image shown = gfx::memory::shown_picture();
+    ASSERT_EQ(shown.width, c.width);
+    ASSERT_EQ(shown.height, c.height);
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
+        ASSERT_EQ(shown.pixels[i], 0xFF000000u) << "pixel " << i << " is not black";
+
+    // A put at the new screen's bottom-right corner lands there and nowhere else.
+    const auto green = gfx::create_image(2, 2);
+    ASSERT_NE(green, nullptr);
+    green->pixels.assign(4, 0xFF30A050);
+    gfx::put_image(gfx::screen, c.width - 2, c.height - 2, green.get(), gfx::PutMode::opaque);
+    const gfx::Image after = gfx::memory::shown_picture();
+    ASSERT_EQ(after.width, c.width);
+    EXPECT_EQ(after.at(c.width - 1, c.height - 1), 0xFF30A050u);
+    EXPECT_EQ(after.at(c.width - 2, c.height - 2), 0xFF30A050u);
+    EXPECT_EQ(after.at(c.width - 3, c.height - 3), 0xFF000000u);
+
+    gfx::memory::type_code("z");
+    EXPECT_EQ(gfx::read_key(), "z");
+    gfx::memory::hold_key(75, true);
+    EXPECT_EQ(gfx::is_key_down(75), -1);
+    gfx::memory::hold_key(75, false);
+    EXPECT_EQ(gfx::is_key_down(75), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, NewModeWhileOpen,
+                         ::testing::Values(NewSize{"same_size", 240, 160},
+                                           NewSize{"larger", 320, 200},
+                                           NewSize{"smaller", 160, 100}),
+                         case_test::case_name);
+
 struct ModeCase {
     const char* name;
     int width, height, depth, pages, flags, refresh;

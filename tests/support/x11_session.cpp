@@ -96,6 +96,7 @@ struct X11Session::State {
     std::string display_name;
     std::string error;
     Display* display = nullptr;
+    Display* second = nullptr;  // open_second_connection's
     Window focus_window = 0;
     Atom net_wm_name = 0;
     Atom utf8_string = 0;
@@ -122,6 +123,18 @@ struct X11Session::State {
         }
         if (children != nullptr) XFree(children);
         return hit;
+    }
+
+    void collect(Window parent, std::string_view title, std::vector<WindowId>& found) {
+        Window root_return = 0, parent_return = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (title_of(children[i]) == title) found.push_back(children[i]);
+            collect(children[i], title, found);
+        }
+        if (children != nullptr) XFree(children);
     }
 
     std::string title_of(Window window) {
@@ -232,6 +245,8 @@ X11Session::~X11Session() {
 
 void X11Session::end_server() {
     State& s = *state_;
+    if (s.second != nullptr) XCloseDisplay(s.second);
+    s.second = nullptr;
     if (s.display != nullptr) XCloseDisplay(s.display);
     s.display = nullptr;
     if (s.server > 0) {
@@ -277,6 +292,13 @@ std::optional<WindowId> X11Session::find_window(std::string_view title,
         if (Clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::vector<WindowId> X11Session::windows_titled(std::string_view title) {
+    State& s = *state_;
+    std::vector<WindowId> found;
+    if (s.display != nullptr) s.collect(DefaultRootWindow(s.display), title, found);
+    return found;
 }
 
 std::string X11Session::window_title(WindowId window) {
@@ -372,6 +394,18 @@ bool X11Session::tap_key_code(int keycode, std::chrono::milliseconds hold) {
     if (!key_down_code(keycode)) return false;
     std::this_thread::sleep_for(hold);
     return key_up_code(keycode);
+}
+
+bool X11Session::release_all_keys() {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    char keys[32] = {};
+    XQueryKeymap(s.display, keys);
+    bool released = true;
+    for (int code = 8; code < 256; ++code) {
+        if ((keys[code / 8] >> (code % 8) & 1) != 0) released = s.fake_key(code, false) && released;
+    }
+    return released;
 }
 
 std::optional<bool> X11Session::num_lock_on() {
@@ -495,6 +529,25 @@ bool X11Session::paint_background(std::uint32_t rgb) {
     XClearWindow(s.display, root);
     XSync(s.display, False);
     return true;
+}
+
+bool X11Session::open_second_connection() {
+    State& s = *state_;
+    if (s.display == nullptr) return false;
+    if (s.second == nullptr) s.second = XOpenDisplay(s.display_name.c_str());
+    return s.second != nullptr;
+}
+
+void X11Session::ask_without_reading(WindowId window) {
+    State& s = *state_;
+    if (s.second == nullptr) return;
+    XSelectInput(s.second, window, NoEventMask);
+    XFlush(s.second);
+}
+
+void X11Session::read_answers() {
+    State& s = *state_;
+    if (s.second != nullptr) XSync(s.second, False);
 }
 
 bool X11Session::window_exists(WindowId window) {

@@ -96,6 +96,9 @@ class X11Session {
     // window tree until it appears or `timeout` passes.
     std::optional<WindowId> find_window(std::string_view title, std::chrono::milliseconds timeout);
 
+    // Every window titled `title` on the server now, mapped or not, in no particular order.
+    std::vector<WindowId> windows_titled(std::string_view title);
+
     // The window's title (_NET_WM_NAME if set, else WM_NAME); "" when it has none.
     std::string window_title(WindowId window);
 
@@ -117,6 +120,9 @@ class X11Session {
     // Press, wait `hold`, release.
     bool tap_key(std::string_view keysym, std::chrono::milliseconds hold);
     bool tap_key_code(int keycode, std::chrono::milliseconds hold);
+    // Lets go every key the server has down (XQueryKeymap), such as one a failed test left
+    // pressed; false when a release cannot be sent.
+    bool release_all_keys();
     // Whether the keyboard's Num Lock indicator is lit; nullopt when the server does not say.
     std::optional<bool> num_lock_on();
 
@@ -147,6 +153,16 @@ class X11Session {
 
     // Paints the screen's background (the root window) in one colour, 0xRRGGBB.
     bool paint_background(std::uint32_t rgb);
+
+    // A second connection of this session's, for errors read late. Opened by
+    // open_second_connection (before the windows a test makes, so that its client slot is not
+    // one of theirs). ask_without_reading sends a request about `window` on it that has no
+    // reply (selecting no events) and does not wait: an error it gets, such as BadWindow for a
+    // window gone, is read in this process only by read_answers, by whatever error handler is
+    // installed then.
+    bool open_second_connection();
+    void ask_without_reading(WindowId window);
+    void read_answers();
 
     // Whether `window` still exists on the server.
     bool window_exists(WindowId window);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +30,11 @@ using namespace std::chrono_literals;
 constexpr auto patience = 5s;  // shared CI machines and ASan are slow; passing cases are fast
 const char* const title = "gfx_window_tests";
 const std::string ext = "\xFF";
+const std::string close_code = ext + "k";
+// Typed by each test's set-up after whatever an earlier test left queued, and by no test: once
+// its code is read, nothing older is left.
+const char* const drain_keysym = "F9";
+const std::string drain_code = ext + "C";
 
 // Polls `condition` until it holds or `timeout` passes.
 using test_support::eventually;
@@ -90,18 +96,68 @@ class WindowEnvironment : public ::testing::Environment {
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
+// The screen lock for as long as it lives, so that a test stopped by a failed assertion does
+// not leave the screen locked for the tests after it.
+class ScreenLocked {
+  public:
+    ScreenLocked() { gfx::lock_screen(); }
+    ~ScreenLocked() { unlock(-1, -1); }
+    ScreenLocked(const ScreenLocked&) = delete;
+    ScreenLocked& operator=(const ScreenLocked&) = delete;
+    void unlock(int first_row, int last_row) {
+        if (held_) gfx::unlock_screen(first_row, last_row);
+        held_ = false;
+    }
+
+  private:
+    bool held_ = true;
+};
+
 class RealWindow : public ::testing::Test {
   protected:
+    // Every test starts from the same state, whatever an earlier one left behind when it
+    // failed: the screen open in its window, a black background, no key down, Num Lock off, the
+    // focus on the window and nothing queued. A state that cannot be brought back skips the
+    // test, saying why; the failure is the earlier test's.
     void SetUp() override {
         ASSERT_TRUE(world().problem.empty()) << world().problem;
         x = world().x.get();
+        const std::string problem = restore_known_state();
+        if (!problem.empty()) GTEST_SKIP() << "no known state to start from: " << problem;
         window = world().window;
-        // Start each test focused and with nothing queued.
-        x->focus_window(window);
-        ASSERT_TRUE(eventually([] { return gfx::read_key().empty(); }, patience));
-        std::this_thread::sleep_for(30ms);
-        while (!gfx::read_key().empty()) {
+    }
+
+    std::string restore_known_state() {
+        WindowWorld& w = world();
+        const auto shown = x->find_window(title, 0ms);
+        if (!shown || *shown != w.window) {
+            // Closed, or replaced by a window of which the world was not told.
+            if (!gfx::set_screen_mode(240, 160, 32, 0, 0, 0)) return "the screen does not open";
+            const auto again = x->find_window(title, patience);
+            if (!again) return "no window titled " + std::string(title);
+            w.window = *again;
         }
+        if (!x->paint_background(0x000000)) return "the background is not black";
+        if (!x->release_all_keys()) return "keys still down";
+        if (x->num_lock_on().value_or(false)) {
+            if (!x->tap_key("Num_Lock", 10ms)) return "Num Lock cannot be typed";
+            if (x->num_lock_on().value_or(true)) return "Num Lock stays on";
+        }
+        if (!x->focus_window(w.window)) return "the window does not take the focus";
+        if (!x->tap_key(drain_keysym, 5ms)) return "no drain key";
+        std::vector<std::string> codes;
+        if (!read_codes_until(
+                codes, [](const auto& got) { return !got.empty() && got.back() == drain_code; }))
+            return "the drain key never arrived (the screen left locked?)";
+        const bool none_held = eventually(
+            [] {
+                for (int scancode = 0; scancode < 128; ++scancode)
+                    if (gfx::is_key_down(scancode) != 0) return false;
+                return true;
+            },
+            patience);
+        if (!none_held) return "a key still reads held";
+        return {};
     }
 
     // Waits until the window shows `expected` (rgb, any top byte); on failure says where.
@@ -185,7 +241,7 @@ TEST_F(RealWindow, NeverShowsAMixedFrame) {
     gfx::put_image(gfx::screen, 0, 0, black.get(), gfx::PutMode::opaque);
     ASSERT_TRUE(shows(*black));
     std::atomic<bool> stop{false};
-    std::thread drawer([&] {
+    const auto draw = [&] {
         const auto band = gfx::create_image(240, 40);
         for (std::uint32_t n = 1; !stop; ++n) {
             const gfx::Pixel colour = 0xFF000000 | ((n * 0x3F1D27u) & 0xFFFFFF);
@@ -198,7 +254,16 @@ TEST_F(RealWindow, NeverShowsAMixedFrame) {
             gfx::unlock_screen(-1, -1);
             std::this_thread::sleep_for(3ms);
         }
-    });
+    };
+    // Stopped however the test ends: a thread still running at its end would end the program.
+    struct Joined {
+        std::atomic<bool>& stop;
+        std::thread thread;
+        ~Joined() {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } drawer{stop, std::thread(draw)};
     std::set<std::uint32_t> colours;
     int mixed = 0;
     std::string first_mixed;
@@ -221,7 +286,7 @@ TEST_F(RealWindow, NeverShowsAMixedFrame) {
         std::this_thread::sleep_for(1ms);
     }
     stop = true;
-    drawer.join();
+    drawer.thread.join();
     EXPECT_EQ(mixed, 0) << first_mixed;
     // The frames did get through: the test saw many of them.
     EXPECT_GE(colours.size(), 10u);
@@ -244,8 +309,15 @@ TEST_P(HeldKeys, ReadHeldWhileDownAndReleasedAfter) {
     const auto up = [&] { return c.keysym ? x->key_up(c.keysym) : x->key_up_code(c.keycode); };
     ASSERT_EQ(gfx::is_key_down(c.scancode), 0);
     ASSERT_TRUE(down());
-    std::this_thread::sleep_for(30ms);
     EXPECT_TRUE(eventually([&] { return gfx::is_key_down(c.scancode) == -1; }, patience));
+    // Another key pressed and let go meanwhile: by the time its release is read, the window has
+    // had every event since, and the first key is still held.
+    constexpr int f1 = 59;
+    ASSERT_TRUE(x->key_down("F1"));
+    ASSERT_TRUE(eventually([] { return gfx::is_key_down(f1) == -1; }, patience));
+    ASSERT_TRUE(x->key_up("F1"));
+    ASSERT_TRUE(eventually([] { return gfx::is_key_down(f1) == 0; }, patience));
+    EXPECT_EQ(gfx::is_key_down(c.scancode), -1) << "let go by another key";
     ASSERT_TRUE(up());
     EXPECT_TRUE(eventually([&] { return gfx::is_key_down(c.scancode) == 0; }, patience));
 }
@@ -272,11 +344,24 @@ TEST_F(RealWindow, MovingTheFocusAwayReleasesEveryKey) {
     // Still physically down, but the window is no longer active.
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(75) == 0; }, patience));
     ASSERT_TRUE(x->key_down("Up"));
-    std::this_thread::sleep_for(100ms);
+    // The close button's message, sent after the keys, is a marker that reaches the window
+    // without the focus: once its code is read, the window has had whatever the keys brought.
+    std::vector<std::string> codes;
+    const auto marker_read = [&](std::size_t count) {
+        return read_codes_until(codes, [count](const auto& got) {
+            return std::count(got.begin(), got.end(), close_code) >=
+                   static_cast<std::ptrdiff_t>(count);
+        });
+    };
+    ASSERT_TRUE(x->send_delete_window(window));
+    ASSERT_TRUE(marker_read(1));
     EXPECT_EQ(gfx::is_key_down(72), 0) << "a key pressed elsewhere counts as held";
     x->key_up("Up");
     x->key_up("Left");
-    EXPECT_EQ(gfx::read_key(), "") << "a key typed elsewhere was queued";
+    ASSERT_TRUE(x->send_delete_window(window));
+    ASSERT_TRUE(marker_read(2));
+    EXPECT_EQ(codes, (std::vector<std::string>{close_code, close_code}))
+        << "a key typed elsewhere was queued";
     ASSERT_TRUE(x->focus_window(window));
     ASSERT_TRUE(x->key_down("Down"));
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(80) == -1; }, patience));
@@ -289,10 +374,15 @@ TEST_F(RealWindow, TheCloseButtonQueuesACodeAndTheWindowStays) {
     std::string code;
     EXPECT_TRUE(eventually([&] { return !(code = gfx::read_key()).empty(); }, patience));
     EXPECT_EQ(code, "\xFFk");
-    std::this_thread::sleep_for(100ms);
+    // A marker key after it: by the time it arrives the window has done whatever it does with
+    // the message.
+    ASSERT_TRUE(x->tap_key("z", 5ms));
+    std::vector<std::string> codes;
+    EXPECT_TRUE(
+        read_codes_until(codes, [](const auto& got) { return !got.empty() && got.back() == "z"; }));
     EXPECT_TRUE(x->window_exists(window));
     EXPECT_TRUE(x->find_window(title, 0ms).has_value()) << "no longer viewable";
-    EXPECT_EQ(gfx::read_key(), "");
+    EXPECT_EQ(codes, std::vector<std::string>{"z"}) << "more than the marker after the close code";
 }
 
 struct CodeCase {
@@ -360,9 +450,14 @@ TEST_F(RealWindow, WithNumLockTheKeypadTypesDigits) {
 TEST_F(RealWindow, EachAutoRepeatQueuesACode) {
     // Xvfb repeats a held key after 660 ms, 25 times a second.
     ASSERT_TRUE(x->tap_key("Right", 1000ms));
-    std::this_thread::sleep_for(50ms);
+    // A marker key after it: once it arrives, every repeat has.
+    ASSERT_TRUE(x->tap_key("z", 5ms));
+    std::vector<std::string> codes;
+    ASSERT_TRUE(
+        read_codes_until(codes, [](const auto& got) { return !got.empty() && got.back() == "z"; }));
+    codes.pop_back();
     int rights = 0;
-    for (std::string k = gfx::read_key(); !k.empty(); k = gfx::read_key()) {
+    for (const std::string& k : codes) {
         EXPECT_EQ(k, ext + "M");
         ++rights;
     }
@@ -370,12 +465,19 @@ TEST_F(RealWindow, EachAutoRepeatQueuesACode) {
 }
 
 TEST_F(RealWindow, KeysTypedWhileLockedArriveInOrderAfterTheUnlock) {
-    gfx::lock_screen();
+    // A frame of its own colour first, shown whole.
+    const auto green = filled(240, 160, 0xFF30A050);
+    gfx::put_image(gfx::screen, 0, 0, green.get(), gfx::PutMode::opaque);
+    ASSERT_TRUE(shows(*green));
+    ScreenLocked locked;
     for (const char* key : {"h", "Up", "i", "Escape"})
         ASSERT_TRUE(x->tap_key(key, 5ms));
-    std::this_thread::sleep_for(100ms);
+    // Covered and uncovered after the keys, the window repaints its last frame even while the
+    // program holds the lock: once it shows green again, it has read the keys before.
+    ASSERT_TRUE(x->cover(window, 20ms));
+    ASSERT_TRUE(shows(*green)) << "not repainted while locked";
     EXPECT_EQ(gfx::read_key(), "") << "queued while the program held the lock";
-    gfx::unlock_screen(0, -1);
+    locked.unlock(0, -1);
     std::vector<std::string> codes;
     EXPECT_TRUE(read_codes_until(codes, [](const auto& got) { return got.size() >= 4; }));
     EXPECT_EQ(codes, (std::vector<std::string>{"h", ext + "H", "i", "\x1b"}));

@@ -402,7 +402,10 @@ TEST(FocusChange, AKeyHeldThroughItReadsReleasedAwayAndHeldAgainBack) {
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
     ASSERT_TRUE(x.focus_away());
     EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
-    std::this_thread::sleep_for(50ms);
+    // The close button's message, which reaches the window without the focus, as a marker: once
+    // its code is read, the window has had every event since the focus went.
+    ASSERT_TRUE(x.send_delete_window(window));
+    EXPECT_TRUE(eventually([] { return gfx::read_key() == "\xFFk"; }, patience));
     EXPECT_EQ(gfx::is_key_down(left), 0) << "held while the window is not focused";
     // Still down when the focus comes back: held again, with no new press.
     ASSERT_TRUE(x.focus_window(window));
@@ -466,5 +469,138 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RootFocusCase{"RootWindow", x11_test::X11Session::RootFocus::root_window},
                       RootFocusCase{"PointerRoot", x11_test::X11Session::RootFocus::pointer_root}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- A new mode over an open screen ----
+
+// set_screen_mode called again while the screen is open, as a program that changes its mode
+// does: one window still, the new one, black until drawn into, showing what is drawn next and
+// taking the keys.
+struct NewModeCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+void PrintTo(const NewModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Waits until the window is width x height and every pixel of it `rgb`; on failure says what
+// it shows.
+::testing::AssertionResult shows_only(x11_test::X11Session& x, x11_test::WindowId window, int width,
+                                      int height, std::uint32_t rgb) {
+    std::string difference = "no grab";
+    const bool same = eventually(
+        [&] {
+            const auto grab = x.grab(window);
+            if (!grab) return false;
+            if (grab->width != width || grab->height != height) {
+                difference =
+                    "size " + std::to_string(grab->width) + "x" + std::to_string(grab->height);
+                return false;
+            }
+            for (int y = 0; y < height; ++y)
+                for (int px = 0; px < width; ++px)
+                    if (grab->at(px, y) != rgb) {
+                        std::ostringstream out;
+                        out << "at (" << px << ", " << y << ") expected " << std::hex << rgb
+                            << ", shown " << grab->at(px, y);
+                        difference = out.str();
+                        return false;
+                    }
+            return true;
+        },
+        patience);
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
+}
+
+class NewModeWhileOpen : public ::testing::TestWithParam<NewModeCase> {};
+
+TEST_P(NewModeWhileOpen, LeavesOneWindowBlackUntilDrawnThatShowsAndTakesTheKeys) {
+    const NewModeCase& c = GetParam();
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    const x11_test::OpenScreen screen(x, title, patience);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId old_window = *screen.window();
+    // The old screen shows red, which the new one must not carry over; the background is blue,
+    // which must not show through a window not yet drawn.
+    const auto red = gfx::make_image(240, 160, 0xFFE01010);
+    gfx::put_image(gfx::screen, 0, 0, red.get(), gfx::PutMode::opaque);
+    ASSERT_TRUE(shows_only(x, old_window, 240, 160, 0xE01010));
+    ASSERT_TRUE(x.paint_background(0x2040A0));
+
+    ASSERT_TRUE(gfx::set_screen_mode(c.width, c.height, 32, 0, 0, 0));
+    // Once the new window shows (of the new size, without the old frame), it is the program's
+    // one window, mapped or not: the old one gone from the server. Ids do not tell the two
+    // apart, as Xvfb gives the new window the old one's.
+    std::vector<x11_test::WindowId> titled;
+    const auto shows_new_screen = [&](x11_test::WindowId w) {
+        const auto grab = x.grab(w, 0, 0, 1, 1);
+        const auto geometry = x.geometry(w);
+        return grab && geometry && geometry->width == c.width && geometry->height == c.height &&
+               grab->at(0, 0) != 0xE01010;
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            titled = x.windows_titled(title);
+            return titled.size() == 1 && shows_new_screen(titled.front());
+        },
+        patience))
+        << titled.size() << " windows titled " << title << ", expected only the new one";
+    const auto window = x.find_window(title, patience);
+    ASSERT_TRUE(window) << "no window after the new mode";
+    const auto geometry = x.geometry(*window);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->x, (640 - c.width) / 2);
+    EXPECT_EQ(geometry->y, (480 - c.height) / 2);
+    EXPECT_TRUE(shows_only(x, *window, c.width, c.height, 0x000000)) << "not black at first";
+
+    const auto green = gfx::make_image(c.width, c.height, 0xFF30A050);
+    gfx::put_image(gfx::screen, 0, 0, green.get(), gfx::PutMode::opaque);
+    EXPECT_TRUE(shows_only(x, *window, c.width, c.height, 0x30A050));
+
+    // Given the keyboard when it appears, as the first window was: no help from the test.
+    EXPECT_TRUE(eventually([&] { return x.focused_window() == *window; }, patience))
+        << "the new window does not have the focus";
+    ASSERT_TRUE(x.tap_key("z", 10ms));
+    EXPECT_TRUE(eventually([] { return gfx::read_key() == "z"; }, patience)) << "no key typed";
+    constexpr int left = 75;
+    ASSERT_TRUE(x.key_down("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == -1; }, patience));
+    ASSERT_TRUE(x.key_up("Left"));
+    EXPECT_TRUE(eventually([] { return gfx::is_key_down(left) == 0; }, patience));
+}
+
+// Another connection of the same process (a library's, here the test's) asked about the old
+// window once it was gone, and reads its BadWindow only once the new window exists, which
+// Xvfb gives the old one's id. The error is that connection's business: the program goes on.
+TEST(OtherConnection, AnErrorAboutTheOldWindowsIdReadAfterANewModeEndsNothing) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    ASSERT_TRUE(x.open_second_connection());
+    const x11_test::OpenScreen screen(x, title, patience);
+    ASSERT_TRUE(screen.window()) << "no window";
+    const x11_test::WindowId old_window = *screen.window();
+    gfx::close_screen();
+    ASSERT_TRUE(eventually([&] { return !x.window_exists(old_window); }, patience));
+    x.ask_without_reading(old_window);
+    ASSERT_TRUE(gfx::set_screen_mode(240, 160, 32, 0, 0, 0));
+    const auto window = x.find_window(title, patience);
+    ASSERT_TRUE(window) << "no window after the new mode";
+    if (*window != old_window) GTEST_SKIP() << "the server gave the new window an id of its own";
+    x.read_answers();
+    const auto green = gfx::make_image(240, 160, 0xFF30A050);
+    gfx::put_image(gfx::screen, 0, 0, green.get(), gfx::PutMode::opaque);
+    EXPECT_TRUE(shows_only(x, *window, 240, 160, 0x30A050));
+    EXPECT_TRUE(x.window_exists(*window));
+}
+
+INSTANTIATE_TEST_SUITE_P(, NewModeWhileOpen,
+                         ::testing::Values(NewModeCase{"SameSize", 240, 160},
+                                           NewModeCase{"Larger", 320, 200},
+                                           NewModeCase{"Smaller", 160, 100}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
