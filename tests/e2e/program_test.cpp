@@ -12,6 +12,7 @@
 #include "tests/e2e/frame_matcher.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/silent_exit.h"
+#include "tests/support/eventually.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using e2e::ProgramProcess;
 using e2e::ShownFrame;
+using test_support::eventually;
 
 const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
 const std::filesystem::path executable = UNICORN_EXECUTABLE;
@@ -82,12 +84,36 @@ class ProgramInWindow : public ::testing::Test {
         return frame.value_or(ShownFrame{});
     }
 
-    // Holds a key long enough for the 5-pixel steps to reach any bound.
-    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+    // Watches the window until the animation has moved on `frames` frames (as many new
+    // background offsets), passing each frame grabbed meanwhile to `check`.
+    template <typename Check>
+    void watch_frames(int frames, Check check) {
+        int moved = 0;
+        int last_offset = shown().scroll_x;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (moved < frames && std::chrono::steady_clock::now() < deadline) {
+            const ShownFrame frame = shown();
+            check(frame);
+            if (frame.scroll_x != last_offset) ++moved;
+            last_offset = frame.scroll_x;
+            std::this_thread::sleep_for(5ms);  // between grabs
+        }
+        EXPECT_EQ(moved, frames) << "the animation stopped";
+    }
+
+    // Holds a key until the sprite reaches `bound` along `axis`, and on for a few frames, in
+    // which it must go no further; lets go, and for a few frames more it stays there.
+    void steer_to(const char* keysym, int ShownFrame::*axis, int bound) {
         ASSERT_TRUE(x.key_down(keysym));
-        std::this_thread::sleep_for(how_long);
+        ASSERT_TRUE(eventually([&] { return shown().*axis == bound; }, 10s))
+            << keysym << " never brought the sprite to " << bound;
+        watch_frames(5, [&](const ShownFrame& frame) {
+            EXPECT_EQ(frame.*axis, bound) << keysym << " held moved it past its bound";
+        });
         ASSERT_TRUE(x.key_up(keysym));
-        std::this_thread::sleep_for(100ms);  // let a last step and its frame through
+        watch_frames(3, [&](const ShownFrame& frame) {
+            EXPECT_EQ(frame.*axis, bound) << keysym << " let go, the sprite moved";
+        });
     }
 
     void expect_ends_with_escape() {
@@ -136,28 +162,19 @@ TEST_F(ProgramInWindow, ShowsTheArrowCursorOverItsWindow) {
 }
 
 TEST_F(ProgramInWindow, EveryGrabIsAWholeFrameOfTheShippedArtAndTheBackgroundScrolls) {
-    int offsets_seen = 0;
-    int last_offset = -1;
-    for (int i = 0; i < 25; ++i) {
-        const ShownFrame frame = shown();
+    // The background moves on frame after frame, the sprite stays where it starts.
+    watch_frames(20, [](const ShownFrame& frame) {
         EXPECT_EQ(frame.sprite_x, 100);
         EXPECT_EQ(frame.sprite_y, 50);
-        if (frame.scroll_x != last_offset) ++offsets_seen;
-        last_offset = frame.scroll_x;
-        std::this_thread::sleep_for(23ms);
-    }
-    EXPECT_GT(offsets_seen, 10) << "the background hardly moved";
+    });
     expect_ends_with_escape();
 }
 
 TEST_F(ProgramInWindow, ArrowsSteerTheSpriteUpToItsBoundsAndNoFurther) {
-    hold("Right", 600ms);
-    EXPECT_EQ(shown().sprite_x, 130);
-    hold("Up", 400ms);
-    EXPECT_EQ(shown().sprite_y, 40);
-    hold("Left", 1000ms);
-    EXPECT_EQ(shown().sprite_x, 0);
-    hold("Down", 700ms);
+    steer_to("Right", &ShownFrame::sprite_x, 130);
+    steer_to("Up", &ShownFrame::sprite_y, 40);
+    steer_to("Left", &ShownFrame::sprite_x, 0);
+    steer_to("Down", &ShownFrame::sprite_y, 100);
     const ShownFrame frame = shown();
     EXPECT_EQ(frame.sprite_x, 0);
     EXPECT_EQ(frame.sprite_y, 100);
@@ -165,23 +182,18 @@ TEST_F(ProgramInWindow, ArrowsSteerTheSpriteUpToItsBoundsAndNoFurther) {
 }
 
 TEST_F(ProgramInWindow, KeypadArrowsSteerLikeTheArrowKeys) {
-    hold("KP_Right", 300ms);
-    EXPECT_EQ(shown().sprite_x, 130);
-    hold("KP_Up", 300ms);
-    EXPECT_EQ(shown().sprite_y, 40);
+    steer_to("KP_Right", &ShownFrame::sprite_x, 130);
+    steer_to("KP_Up", &ShownFrame::sprite_y, 40);
     expect_ends_with_escape();
 }
 
 TEST_F(ProgramInWindow, WithTheWindowInactiveHeldKeysDoNotSteerButTheBackgroundScrolls) {
+    // The server delivers the focus change before the key, and the key before the release.
     ASSERT_TRUE(x.focus_away());
-    std::this_thread::sleep_for(100ms);
-    const int offset_before = shown().scroll_x;
-    hold("Right", 300ms);
-    const ShownFrame frame = shown();
-    EXPECT_EQ(frame.sprite_x, 100);
-    EXPECT_NE(frame.scroll_x, offset_before);
+    ASSERT_TRUE(x.key_down("Right"));
+    watch_frames(10, [](const ShownFrame& frame) { EXPECT_EQ(frame.sprite_x, 100); });
+    ASSERT_TRUE(x.key_up("Right"));
     ASSERT_TRUE(x.focus_window(window));
-    std::this_thread::sleep_for(100ms);
     expect_ends_with_escape();
 }
 
@@ -190,12 +202,14 @@ TEST_F(ProgramInWindow, CloseRequestAndAltF4LeaveItRunning) {
     ASSERT_TRUE(x.key_down("Alt_L"));
     ASSERT_TRUE(x.tap_key("F4", 40ms));
     ASSERT_TRUE(x.key_up("Alt_L"));
-    std::this_thread::sleep_for(400ms);
+    // An arrow after them: once it steers, the program has read both.
+    ASSERT_TRUE(x.key_down("Right"));
+    EXPECT_TRUE(eventually([&] { return shown().sprite_x > 100; }, 10s))
+        << "the arrow after the close request never steered";
+    ASSERT_TRUE(x.key_up("Right"));
     EXPECT_TRUE(program->running());
     EXPECT_TRUE(x.window_exists(window));
-    const int offset_before = shown().scroll_x;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close request";
+    watch_frames(5, [](const ShownFrame&) {});  // frames go on after the close request
     expect_ends_with_escape();
 }
 
