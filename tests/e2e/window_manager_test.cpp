@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -105,9 +106,29 @@ class UnderWindowManager : public ::testing::Test {
         }
     }
 
-    void expect_ends_with_escape() {
+    // Asks the window manager to activate the window and waits until it has the focus.
+    void activate() {
         ASSERT_TRUE(x.request_activate(window));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(eventually([&] { return x.focused_window() == window; }, 5s))
+            << "the window manager never gave the window the focus";
+    }
+
+    // The sprite's place in the frame the window shows, nullopt when no whole frame.
+    std::optional<int> sprite_x() {
+        const auto grab = x.grab(window);
+        if (!grab) return std::nullopt;
+        const int scale =
+            std::max(1, std::min(grab->width / picture_width, grab->height / picture_height));
+        const auto frame = e2e::identify_scaled_frame(
+            art, e2e::crop(*grab, (grab->width - picture_width * scale) / 2,
+                           (grab->height - picture_height * scale) / 2, picture_width * scale,
+                           picture_height * scale));
+        if (!frame) return std::nullopt;
+        return frame->sprite_x;
+    }
+
+    void expect_ends_with_escape() {
+        activate();
         ASSERT_TRUE(x.tap_key("Escape", 40ms));
         EXPECT_TRUE(e2e::ended_silently_with(*program, 0, 2s));
     }
@@ -153,12 +174,15 @@ TEST_F(UnderWindowManager, TitledFixedSizeWithItsDecoratedFrameCentredOnTheScree
 
 TEST_F(UnderWindowManager, CloseRequestsThroughTheWindowManagerLeaveItRunning) {
     ASSERT_TRUE(x.request_close(window));
-    ASSERT_TRUE(x.request_activate(window));
-    std::this_thread::sleep_for(100ms);
+    activate();
     ASSERT_TRUE(x.key_down("Alt_L"));
     ASSERT_TRUE(x.tap_key("F4", 40ms));
     ASSERT_TRUE(x.key_up("Alt_L"));
-    std::this_thread::sleep_for(400ms);
+    // An arrow after them: once it steers, the program has read them all.
+    ASSERT_TRUE(x.key_down("Right"));
+    EXPECT_TRUE(eventually([&] { return sprite_x().value_or(0) > 100; }, 10s))
+        << "the arrow after the close requests never steered";
+    ASSERT_TRUE(x.key_up("Right"));
     EXPECT_TRUE(program->running());
     EXPECT_TRUE(x.window_exists(window));
     expect_whole_frames(5);
@@ -168,7 +192,6 @@ TEST_F(UnderWindowManager, CloseRequestsThroughTheWindowManagerLeaveItRunning) {
 TEST_F(UnderWindowManager, MinimisedThenRestoredShowsWholeFramesAgain) {
     ASSERT_TRUE(x.request_minimise(window));
     ASSERT_TRUE(eventually([&] { return !x.grab(window); }, 3s)) << "the window stayed shown";
-    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(x.request_activate(window));
     ASSERT_TRUE(eventually([&] { return whole_frame_shown(); }, 3s));
     expect_whole_frames(10);
