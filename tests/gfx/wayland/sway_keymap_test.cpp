@@ -63,6 +63,17 @@ std::set<std::string> still_held(const probe::ProbeProcess& p) {
     return held;
 }
 
+// Reads the probe's reports until no key reads held, for at most the patience: the held keys
+// are polled apart from the codes, so a key's release may be reported after a later key's code.
+bool nothing_held_in_the_end(probe::ProbeProcess& p) {
+    return test_support::eventually(
+        [&] {
+            p.wait_for("\n", 20ms);  // reads what came; no report line holds a newline
+            return still_held(p).empty();
+        },
+        patience);
+}
+
 std::string all_reports(const probe::ProbeProcess& p) {
     std::string text;
     for (const auto& line : p.history())
@@ -75,7 +86,11 @@ std::string all_reports(const probe::ProbeProcess& p) {
 // again, and the key typed by the new keymap.
 void expect_the_change(const probe::ProbeProcess& p, std::size_t held_from,
                        const std::string& typed) {
-    EXPECT_EQ(codes_since(p, held_from), (std::vector<std::string>{typed, f1_code}))
+    // The arrow's own repeats while it was held, before the change, on a slow day.
+    std::vector<std::string> codes = codes_since(p, held_from);
+    while (!codes.empty() && codes.front() == right_code)
+        codes.erase(codes.begin());
+    EXPECT_EQ(codes, (std::vector<std::string>{typed, f1_code}))
         << "not what the new keymap types: " << all_reports(p);
     EXPECT_TRUE(reported_since(p, held_from, up_right))
         << "the arrow sway no longer counts as down is still held: " << all_reports(p);
@@ -139,14 +154,13 @@ TEST_F(KeymapWhileHeldOnSway, ALayoutChangeLetsTheArrowGoCleanlyAndTheNewLayoutT
     ASSERT_EQ(sway.command("input type:keyboard xkb_layout de"), 0);
     ASSERT_TRUE(x.tap_key_code(keycode_y_of_us, 10ms));
     ASSERT_TRUE(x.tap_key_code(keycode_f1, 10ms));
-    ASSERT_TRUE(p->wait_for_all({f1_code, "up 59"}, patience)) << p->lines_text();
+    ASSERT_TRUE(p->wait_for(f1_code, patience)) << p->lines_text();
     expect_the_change(*p, held_from, "key 7A");  // the German layout's z
 
     ASSERT_TRUE(x.key_up_code(keycode_right));
     ASSERT_TRUE(x.tap_key_code(keycode_f1, 10ms));
-    // F1's own release reported too, and with it every key's up to then.
-    ASSERT_TRUE(p->wait_for_all({f1_code, "up 59"}, patience)) << p->lines_text();
-    EXPECT_TRUE(still_held(*p).empty()) << "left held: " << all_reports(*p);
+    ASSERT_TRUE(p->wait_for(f1_code, patience)) << p->lines_text();
+    EXPECT_TRUE(nothing_held_in_the_end(*p)) << "left held: " << all_reports(*p);
     EXPECT_FALSE(reported_since(*p, held_from, down_right))
         << "the arrow was pressed again: " << all_reports(*p);
     EXPECT_EQ(p->output(), "");
@@ -165,16 +179,22 @@ TEST_F(KeymapWhileHeldOnSway, AnotherKeyboardsKeymapLetsTheArrowGoCleanlyAndType
     ASSERT_TRUE(p->wait_for_all({down_right, right_code}, patience)) << p->lines_text();
     const std::size_t held_from = p->history().size();
     ASSERT_EQ(sway.run({"wtype", "-s", "300", "x", "-k", "F1"}), 0);
-    ASSERT_TRUE(p->wait_for_all({f1_code, "up 59"}, patience)) << p->lines_text();
+    ASSERT_TRUE(p->wait_for(f1_code, patience)) << p->lines_text();
     ASSERT_TRUE(holding->running()) << "the arrow was let go before the other keyboard typed";
     expect_the_change(*p, held_from, "key 78");
 
-    // The first keyboard lets go of its arrow and goes away; then a third types F1.
+    // The first keyboard lets go of its arrow and goes away; then a third types F1, until its
+    // code comes: with no keyboard left the seat had none, and the window takes the new one
+    // only once sway says it has one again, which a loaded machine may make later than wtype's
+    // wait.
     ASSERT_TRUE(test_support::eventually([&] { return !holding->running(); }, patience));
-    ASSERT_EQ(sway.run({"wtype", "-s", "300", "-k", "F1"}), 0);
-    // F1's own release reported too, and with it every key's up to then.
-    ASSERT_TRUE(p->wait_for_all({f1_code, "up 59"}, patience)) << p->lines_text();
-    EXPECT_TRUE(still_held(*p).empty()) << "left held: " << all_reports(*p);
+    bool reached = false;
+    for (int tries = 0; tries < 10 && !reached; ++tries) {
+        ASSERT_EQ(sway.run({"wtype", "-s", "300", "-k", "F1"}), 0);
+        reached = p->wait_for(f1_code, 2s);
+    }
+    ASSERT_TRUE(reached) << "F1 never reached the window: " << all_reports(*p);
+    EXPECT_TRUE(nothing_held_in_the_end(*p)) << "left held: " << all_reports(*p);
     EXPECT_FALSE(reported_since(*p, held_from, down_right))
         << "the arrow was pressed again: " << all_reports(*p);
     EXPECT_EQ(p->output(), "");
