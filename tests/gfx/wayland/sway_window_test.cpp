@@ -142,9 +142,15 @@ TEST_F(ProbeOnSway, AutoRepeatQueuesOneCodePerRepeatWhileTheKeyIsHeld) {
 TEST_F(ProbeOnSway, SwaysCloseQueuesACloseRequestAndTheWindowStays) {
     ASSERT_EQ(sway->command("kill"), 0);
     EXPECT_TRUE(p->wait_for("key FF 6B", patience)) << p->lines_text();
-    // A key typed after the close still reaches the window, so it is still there to grab.
-    ASSERT_EQ(sway->run(wtype({"-k", "F1"})), 0);
-    EXPECT_TRUE(p->wait_for("key FF 3B", patience)) << "the window went away: " << p->lines_text();
+    // A key typed after the close still reaches the window, so it is still there to grab. The
+    // first keyboard sway has: typed again until it comes, in case the window took it later
+    // than wtype's wait.
+    bool reached = false;
+    for (int tries = 0; tries < 10 && !reached; ++tries) {
+        ASSERT_EQ(sway->run(wtype({"-k", "F1"})), 0);
+        reached = p->wait_for("key FF 3B", 2s);
+    }
+    EXPECT_TRUE(reached) << "the window went away: " << p->lines_text();
     EXPECT_TRUE(picture_shown()) << "the window went away";
 }
 
