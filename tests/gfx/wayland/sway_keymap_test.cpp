@@ -1,12 +1,12 @@
 // A new keymap from sway while an arrow is held, seen through facility_probe (which reports
 // every held-key change and key code). sway sends it with a keyboard leave and an enter that
-// lists no key down, and never sends the release of a key pressed before: so the arrow is let
-// go as the keymap comes, is not pressed again, nothing is left held once every key is up, and
-// keys typed after the change type what the new keymap says. Two ways a keymap comes mid-hold:
-// sway's own keyboard given another layout (sway nested in Xvfb, keys through XTEST by X
-// keycode, the kernel's number + 8), and on headless sway a second virtual keyboard (wtype)
-// typing while the first holds the arrow, whose keymap sway sends as it becomes the seat's
-// keyboard.
+// lists no key down, and the release of a key its own keyboard held before never comes: so
+// the arrow is let go as the keymap comes, is not pressed again, nothing is left held once
+// every key is up, and keys typed after the change type what the new keymap says. Two ways a
+// keymap comes mid-hold: sway's own keyboard given another layout (sway nested in Xvfb, keys
+// through XTEST by X keycode, the kernel's number + 8), and on headless sway a second virtual
+// keyboard (wtype) typing while the first holds the arrow, whose keymap sway sends as it
+// becomes the seat's keyboard.
 
 #include <gtest/gtest.h>
 
