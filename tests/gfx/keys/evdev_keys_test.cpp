@@ -16,7 +16,7 @@ int set1_of_evdev(int code) {
 
 TEST(EvdevKeys, TheMainBlockIsItsOwnSet1Code) {
     for (int code = 1; code <= 88; ++code) {
-        if (code == 84 || code == 85) continue;  // unused; Zenkaku/Hankaku has no set-1 byte here
+        if (code == 84 || code == 85) continue;  // unused; Zenkaku/Hankaku's byte is 76 (below)
         EXPECT_EQ(set1_of_evdev(code), code) << "evdev " << code;
     }
 }
@@ -34,6 +34,26 @@ TEST(EvdevKeys, TheExtendedBlockIsTheByteAfterE0) {
     };
     for (const ExtendedCase& c : cases)
         EXPECT_EQ(set1_of_evdev(c.evdev), c.set1) << "evdev " << c.evdev;
+}
+
+// The keys of Japanese and Brazilian keyboards and Power, numbered as the kernel's
+// input-event-codes.h numbers them, against the published set-1 make codes of the USB usages the
+// kernel's HID driver gives those numbers.
+TEST(EvdevKeys, NationalKeysAndPowerGiveThePublishedCodes) {
+    const struct {
+        const char* key;
+        int evdev;
+        int set1;
+    } cases[] = {
+        {"KEY_ZENKAKUHANKAKU (Lang 5)", 85, 0x76}, {"KEY_RO (Intl 1)", 89, 0x73},
+        {"KEY_KATAKANA (Lang 3)", 90, 0x78},       {"KEY_HIRAGANA (Lang 4)", 91, 0x77},
+        {"KEY_HENKAN (Intl 4)", 92, 0x79},         {"KEY_KATAKANAHIRAGANA (Intl 2)", 93, 0x70},
+        {"KEY_MUHENKAN (Intl 5)", 94, 0x7B},       {"KEY_KPJPCOMMA (Intl 6)", 95, 0x5C},
+        {"KEY_POWER (E0 5E)", 116, 0x5E},          {"KEY_KPCOMMA", 121, 0x7E},
+        {"KEY_YEN (Intl 3)", 124, 0x7D},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(set1_of_evdev(c.evdev), c.set1) << c.key;
 }
 
 TEST(EvdevKeys, CodesOutsideTheTableHaveNoKey) {

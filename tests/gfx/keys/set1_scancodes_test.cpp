@@ -160,10 +160,6 @@ constexpr PublishedKey published[] = {
     {0xE7, "Right GUI", "E0 5C"},
 };
 
-// Keys the published table gives a code that the facility's table lacks, so is_key_down never
-// reports them: each reads 0 here until the facility's table gains it, and then comes off.
-constexpr int lacking[] = {0x66, 0x85, 0x8C, 0x92, 0x93, 0x94};
-
 // The code a program asks is_key_down for: the make code's last byte that is not a release
 // (below 0x80), so the byte after E0 for the extended keys, 0 when there is none.
 int asked_for(const std::string& make) {
@@ -183,12 +179,6 @@ TEST(Set1Table, EveryUsageGivesThePublishedCode) {
         const bool listed = row != std::end(published);
         const int want = listed ? asked_for(row->make) : 0;
         const char* key = listed ? row->key : "no key";
-        if (std::find(std::begin(lacking), std::end(lacking), usage) != std::end(lacking)) {
-            EXPECT_EQ(gfx::set1_from_usb_usage(usage), 0)
-                << key << " (usage 0x" << std::hex << usage << ") now has a code; the published "
-                << "one is 0x" << want << ": take it off the list of lacking keys";
-            continue;
-        }
         EXPECT_EQ(gfx::set1_from_usb_usage(usage), want)
             << key << " (usage 0x" << std::hex << usage << ", make " << (listed ? row->make : "")
             << ")";

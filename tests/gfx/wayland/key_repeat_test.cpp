@@ -7,7 +7,8 @@
 #include <poll.h>
 
 #include <chrono>
-#include <thread>
+
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -63,9 +64,13 @@ TEST(KeyRepeat, HandsOutNoMoreRepeatsThanAskedAndNoneWithoutTiming) {
     gfx::KeyRepeat repeat;
     repeat.set_timing(gfx::RepeatTiming{1, 1});
     repeat.start(30);
-    // Thirty expirations at least pile up while nobody reads: three come out when three are
-    // asked for.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Once the monotonic clock the timer counts by is past its fifth expiry (1 ms delay, 1 ms
+    // apart, armed before `armed` was read), at least five have piled up while nobody read:
+    // three come out when three are asked for.
+    const auto armed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test_support::eventually(
+        [&] { return std::chrono::steady_clock::now() - armed >= std::chrono::milliseconds(5); },
+        std::chrono::seconds(5)));
     EXPECT_EQ(repeat.take_due(3), 3);
     repeat.stop();
     repeat.set_timing(gfx::repeat_timing(0, 600));

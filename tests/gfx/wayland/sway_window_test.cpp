@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "tests/gfx/probe_process.h"
 #include "tests/support/eventually.h"
@@ -113,25 +112,45 @@ TEST_F(ProbeOnSway, AHeldKeyIsReleasedWhenAnotherWindowTakesTheFocus) {
 
 TEST_F(ProbeOnSway, AutoRepeatQueuesOneCodePerRepeatWhileTheKeyIsHeld) {
     // sway's repeat: 25 a second after 600 ms. Held 1.5 s: the press and about 20 repeats.
-    ASSERT_EQ(sway->run(wtype({"-P", "Right", "-s", "1500", "-p", "Right"})), 0);
-    // Every report so far read in (the probe reads a code every 18 ms); none is "never".
-    EXPECT_FALSE(p->wait_for("never", 500ms));
+    // Then, from the same keyboard (a new one would bring a keymap, which stops any repeat), a
+    // second of nothing and F1, then F2: any other key's press would stop a repeat that its
+    // release missed, so only the second before F1 shows one (25 more codes).
+    ASSERT_EQ(sway->run(wtype({"-P", "Right", "-s", "1500", "-p", "Right", "-s", "1000", "-k", "F1",
+                               "-k", "F2"})),
+              0);
+    // Every report up to F1 read in; the codes are read in the order they were queued.
+    ASSERT_TRUE(p->wait_for("key FF 3B", patience)) << p->lines_text();
+    const auto& reports = p->history();
     const auto count_codes = [&] {
-        return std::count(p->lines().begin(), p->lines().end(), "key FF 4D");
+        return std::count(reports.begin(), reports.end(), "key FF 4D");
+    };
+    const auto all_reports = [&] {
+        std::string text;
+        for (const auto& line : reports)
+            text += "[" + line + "] ";
+        return text;
     };
     const auto codes = count_codes();
-    EXPECT_GE(codes, 5) << p->lines_text();
-    EXPECT_LE(codes, 40) << p->lines_text();
-    EXPECT_NE(std::find(p->lines().begin(), p->lines().end(), "up 77"), p->lines().end());
+    EXPECT_GE(codes, 5) << all_reports();
+    EXPECT_LE(codes, 40) << all_reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "up 77"), reports.end()) << all_reports();
     // None after the release.
-    EXPECT_FALSE(p->wait_for("never", 500ms));
-    EXPECT_EQ(count_codes(), codes) << p->lines_text();
+    ASSERT_TRUE(p->wait_for("key FF 3C", patience)) << p->lines_text();
+    EXPECT_EQ(count_codes(), codes) << all_reports();
 }
 
 TEST_F(ProbeOnSway, SwaysCloseQueuesACloseRequestAndTheWindowStays) {
     ASSERT_EQ(sway->command("kill"), 0);
     EXPECT_TRUE(p->wait_for("key FF 6B", patience)) << p->lines_text();
-    std::this_thread::sleep_for(300ms);
+    // A key typed after the close still reaches the window, so it is still there to grab. The
+    // first keyboard sway has: typed again until it comes, in case the window took it later
+    // than wtype's wait.
+    bool reached = false;
+    for (int tries = 0; tries < 10 && !reached; ++tries) {
+        ASSERT_EQ(sway->run(wtype({"-k", "F1"})), 0);
+        reached = p->wait_for("key FF 3B", 2s);
+    }
+    EXPECT_TRUE(reached) << "the window went away: " << p->lines_text();
     EXPECT_TRUE(picture_shown()) << "the window went away";
 }
 

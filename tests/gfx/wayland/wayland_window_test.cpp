@@ -127,13 +127,15 @@ TEST_F(ProbeOnWeston, TheDecorationsCloseButtonQueuesACloseRequestAndTheWindowSt
     push_pointer_to_origin();
     ASSERT_TRUE(x.click(picture->x + 240 - 17, picture->y - 13));
     EXPECT_TRUE(p->wait_for("key FF 6B", patience)) << p->lines_text();
-    std::this_thread::sleep_for(300ms);
+    // weston hands the keyboard to the decoration's surface that was clicked, which is not
+    // the picture's: a click into the picture gives it back, as it would for a user. A key
+    // typed there after the close still reaches the window, so it is still there to grab.
+    click_into_picture();
+    ASSERT_TRUE(x.tap_key("a", 30ms));
+    EXPECT_TRUE(p->wait_for("key 61", patience)) << "the window went away: " << p->lines_text();
     const auto after = x.grab(output);
     ASSERT_TRUE(after);
     EXPECT_EQ(find_probe_picture(*after).has_value(), true) << "the window went away";
-    // weston hands the keyboard to the decoration's surface that was clicked, which is not
-    // SDL's window: a click into the picture gives it back, as it would for a user.
-    click_into_picture();
     ASSERT_TRUE(x.tap_key("Escape", 30ms));
     EXPECT_TRUE(p->wait_for("bye", patience)) << p->lines_text();
     EXPECT_EQ(p->output(), "");
