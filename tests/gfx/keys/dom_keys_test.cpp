@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"intl_backslash", "IntlBackslash", 100, 86},
         CodeCase{"numpad_enter", "NumpadEnter", 88, 28},
         CodeCase{"right_shift", "ShiftRight", 229, 54}, CodeCase{"f12", "F12", 69, 88},
+        // The keys a PC keyboard's national layouts and power key add (their set-1 codes from
+        // the published USB-to-PS/2 table).
+        CodeCase{"power", "Power", 0x66, 0x5E}, CodeCase{"keypad_comma", "NumpadComma", 0x85, 0x7E},
+        CodeCase{"lang_3", "Lang3", 0x92, 0x78}, CodeCase{"lang_4", "Lang4", 0x93, 0x77},
+        CodeCase{"lang_5", "Lang5", 0x94, 0x76},
         // Near misses of the worked-out names, and keys a PC keyboard has no place for.
         CodeCase{"lower_case_letter", "Keya", 0, 0}, CodeCase{"key_alone", "Key", 0, 0},
         CodeCase{"two_letters", "KeyAB", 0, 0}, CodeCase{"digit_alone", "Digit", 0, 0},
