@@ -23,6 +23,10 @@ class Backend {
     // False for a window nobody can type into (a Wayland compositor without a keyboard): the
     // keys then come from the terminal, as without a window.
     virtual bool delivers_keys() const { return true; }
+    // Whether its display has answered since the window was asked for: until then the keys
+    // come from the terminal, so that a display that stops answering after it accepted the
+    // connection (a wedged forwarding, a stopped server) leaves Escape a way to count.
+    virtual bool answering() const { return true; }
     // For a backend that could get no thread of its own: reads its input on the caller's
     // thread, without waiting. The facility calls it before each key read.
     virtual void pump() {}

@@ -146,9 +146,27 @@ bool may_wait_for_a_display(const BackendEntry* named) {
     return false;
 }
 
+bool window_has_the_keys(const Facility& f) {
+    return f.shown.backend && f.shown.backend->delivers_keys() && f.shown.backend->answering();
+}
+
+// The terminal stops, and the keys it holds are let go (it would never let them go now); those
+// the window has reported meanwhile stay held.
+void hand_keys_to_window(Facility& f) {
+    if (f.keys.link) f.keys.link->set_wake(PresentWake{});
+    // Kept past its backend, which uses it until it has stopped.
+    std::unique_ptr<ScreenLink> terminal = std::move(f.keys.link);
+    stop(f.keys, running_backends[1]);
+    if (!terminal) return;
+    std::lock_guard guard(f.screen.lock);
+    for (std::size_t i = 0; i < f.screen.held.size(); ++i)
+        if (terminal->held()[i]) f.screen.held[i] = false;
+}
+
 // Outside the screen lock: a backend without a thread publishes its keys the way its thread
 // would, by trying the lock.
 void pump_keys(Facility& f) {
+    if (f.keys.backend && window_has_the_keys(f)) hand_keys_to_window(f);
     if (f.keys.backend)
         f.keys.backend->pump();
     else if (f.shown.backend)
@@ -180,15 +198,12 @@ bool set_screen_mode(int width, int height, int depth, int pages, int flags, int
         // Without memory for the framebuffer there is no screen, and the terminal's keys.
         if (framebuffer) run(f.shown, running_backends[0], start_first(f.screen, true, named));
         if (f.shown.backend) {
-            // The window has the keys from now on (none held: the terminal's would never be let
-            // go); else the terminal keeps them.
-            if (f.shown.backend->delivers_keys()) {
-                stop(f.keys, running_backends[1]);
-                std::lock_guard guard(f.screen.lock);
-                f.screen.held = {};
-            } else if (!f.keys.backend) {
+            // The window has the keys once its display has answered; until then, and beside a
+            // window nobody can type into, the terminal has them.
+            if (window_has_the_keys(f))
+                hand_keys_to_window(f);
+            else if (!f.keys.backend)
                 run(f.keys, running_backends[1], start_first(f.screen, false, keys_named));
-            }
             return true;
         }
         // No window after all: no screen, and the keys typed meanwhile stay queued.

@@ -53,6 +53,8 @@ class ScreenLink {
 
     // Whether keys are waiting to be handed over (the program held the lock last time).
     bool keys_waiting() const { return keys_waiting_; }
+    // The keys this link holds; read once its backend has stopped.
+    const std::array<bool, scancode_count>& held() const { return held_; }
 
     // What the program's outermost unlock calls when it leaves a frame complete, so that the
     // backend shows it at once instead of polling. Cleared when the link goes; clearing through

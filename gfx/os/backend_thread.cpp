@@ -1,5 +1,6 @@
 #include "gfx/os/backend_thread.h"
 
+#include <chrono>
 #include <exception>
 
 namespace gfx {
@@ -11,6 +12,7 @@ bool BackendThread::start(std::function<void(BackendThread&)> body) {
     std::future<bool> opened;
     try {
         opened = opened_.get_future();
+        ended_future_ = ended_.get_future();
         thread_ = std::thread([this, body = std::move(body)] {
             // What the body could not have ends its backend, not the process: before it was
             // ready, it opened nothing; after, its window stays as it is, and the program runs.
@@ -19,6 +21,7 @@ bool BackendThread::start(std::function<void(BackendThread&)> body) {
             } catch (const std::exception&) {
             }
             if (!answered_) ready(false);
+            ended_.set_value();
         });
     } catch (const std::exception&) {
         return false;
@@ -32,6 +35,14 @@ void BackendThread::ready(bool opened) {
     if (answered_) return;
     answered_ = true;
     opened_.set_value(opened);
+}
+
+bool BackendThread::stop_within(int timeout_ms) {
+    stopping_ = true;
+    wake();
+    if (!ended_future_.valid()) return true;  // never started
+    return ended_future_.wait_for(std::chrono::milliseconds(timeout_ms)) ==
+           std::future_status::ready;
 }
 
 void BackendThread::stop() {

@@ -33,6 +33,9 @@ class BackendThread {
     // Asks the thread to end, wakes it and waits for it; gives the wake signal back. Whatever
     // wakes the thread from other threads must be stopped from doing so first.
     void stop();
+    // Asks the thread to end and wakes it; true once it has ended, within `timeout_ms` (a thread
+    // stuck in a call that waits on a display is then freed by its backend before stop()).
+    bool stop_within(int timeout_ms);
     bool stopping() const { return stopping_; }
     bool started() const { return thread_.joinable(); }
 
@@ -51,6 +54,8 @@ class BackendThread {
     std::thread thread_;
     WakeSignal signal_ = no_wake_signal;
     std::promise<bool> opened_;
+    std::promise<void> ended_;
+    std::future<void> ended_future_;
     bool answered_ = false;  // the body called ready()
 };
 

@@ -13,11 +13,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +30,7 @@
 #include "gfx/os/executable_path.h"
 #include "gfx/os/sigpipe_blocked.h"
 #include "gfx/platforms/backend_starts.h"
+#include "gfx/window/answer_patience.h"
 #include "gfx/window/frame_centring.h"
 #include "gfx/window/picture_scale.h"
 #include "gfx/window/scaled_rows.h"
@@ -61,12 +64,24 @@ class X11Backend final : public Backend {
   public:
     // `display` was opened for this window (open_display_in_time): its thread makes every Xlib
     // call on it from here on, and closes it.
-    X11Backend(ScreenLink& link, Display* display) : link_(link), display_(display) {}
+    X11Backend(ScreenLink& link, Display* display)
+        : link_(link),
+          connection_(display),
+          connection_fd_(ConnectionNumber(display)),
+          display_(display) {}
 
     ~X11Backend() override {
+        // A thread still waiting on a server that stopped answering is freed by breaking its
+        // connection: not a lost display, as we break it; its calls then return at once.
+        if (!thread_.stop_within(answer_patience_ms)) {
+            forget_connection(connection_);
+            shutdown(connection_fd_, SHUT_RDWR);
+        }
         thread_.stop();
         close();  // the display, if no thread could be had to take it
     }
+
+    bool answering() const override { return answering_; }
 
     // Starts the thread and waits for it to take the display or give up.
     bool start() {
@@ -89,6 +104,7 @@ class X11Backend final : public Backend {
         // is made (each of those round trips to the server is hidden behind its work).
         thread_.ready(true);
         open_window();
+        answering_ = true;  // its replies came: the window has the keys from now on
         wait_for_first_frame();
         update_screen();
         XFlush(display_);
@@ -388,6 +404,10 @@ class X11Backend final : public Backend {
 
     ScreenLink& link_;
     int x_fd_ = -1;
+    // The connection as it was handed over, for the destructor while the thread may be in it.
+    Display* const connection_;
+    const int connection_fd_;
+    std::atomic<bool> answering_{false};
     Display* display_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;

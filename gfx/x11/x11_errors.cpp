@@ -35,8 +35,10 @@ int on_io_error(Display* display) {
     return 0;
 }
 
-void on_io_error_exit(Display*, void*) {
-    lose_display();
+// A connection forgotten since it was watched is one we broke ourselves (see the X11 backend's
+// stop): returning lets the call it was in give up.
+void on_io_error_exit(Display* display, void*) {
+    if (display == watched_display.load()) lose_display();
 }
 
 // Returning lets Xlib unwind the call that found the connection broken (libX11 1.7 and later).

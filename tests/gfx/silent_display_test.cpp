@@ -4,7 +4,8 @@
 // the next window system and then to the terminal, where that Escape ends it with 0, having
 // printed nothing, with the terminal as it was. The same for an X server that answers the
 // connection's setup and hangs up before the display is open: a window not made, not a lost
-// display.
+// display. And for one that stops answering once the display is open, as the window is being
+// made: the terminal keeps the keys until the window's display has answered.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,10 +13,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -189,6 +193,107 @@ TEST(HangingUpAfterTheSetup, IsNoWindowAndEscapeInTheTerminalEndsItSilently) {
     ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
     p.type("\x1b");
     probe::expect_ended_by_escape(p, patience);
+}
+
+// A 32-bit field of the X protocol, in the client's byte order.
+std::size_t field32(const char* at, char byte_order) {
+    return byte_order == 'l' ? field16(at + 2, byte_order) << 16 | field16(at, byte_order)
+                             : field16(at, byte_order) << 16 | field16(at + 2, byte_order);
+}
+
+// The X request that the window's making starts with and XOpenDisplay never sends.
+constexpr unsigned char intern_atom = 16;
+
+// Passes a client's connection to the real X server at `server_socket` both ways, request by
+// request, until the client asks for an atom: from then on nothing passes either way, as from a
+// server stopped by SIGSTOP or a forwarding that wedged, and both stay connected until `done`.
+void relay_until_an_atom(int client, const std::string& server_socket, std::atomic<bool>& done,
+                         std::atomic<bool>& stalled) {
+    std::vector<char> setup(12);
+    if (!transfer(client, setup.data(), 12, true)) return;
+    const char order = setup[0];
+    const std::size_t rest =
+        padded4(field16(&setup[6], order)) + padded4(field16(&setup[8], order));
+    setup.resize(12 + rest);
+    if (!transfer(client, setup.data() + 12, rest, true)) return;
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, server_socket.c_str(), sizeof address.sun_path - 1);
+    if (server < 0 ||
+        connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        !transfer(server, setup.data(), setup.size(), false)) {
+        if (server >= 0) close(server);
+        return;
+    }
+    std::vector<char> requests;  // read from the client, not yet passed on
+    while (!done) {
+        std::array<pollfd, 2> fds{{{client, POLLIN, 0}, {server, POLLIN, 0}}};
+        if (poll(fds.data(), stalled ? 0 : fds.size(), 20) <= 0) continue;
+        std::array<char, 65536> chunk{};
+        if (fds[1].revents != 0) {
+            const ssize_t got = read(server, chunk.data(), chunk.size());
+            if (got <= 0 || !transfer(client, chunk.data(), static_cast<std::size_t>(got), false))
+                break;
+        }
+        if (fds[0].revents == 0) continue;
+        const ssize_t got = read(client, chunk.data(), chunk.size());
+        if (got <= 0) break;
+        requests.insert(requests.end(), chunk.data(), chunk.data() + got);
+        // Whole requests only: 4 bytes of header, the length in units of 4 after the opcode
+        // and a byte (0: a big request, its length in the 4 bytes after).
+        std::size_t whole = 0;
+        while (requests.size() - whole >= 4) {
+            const char* at = requests.data() + whole;
+            if (static_cast<unsigned char>(at[0]) == intern_atom) {
+                stalled = true;
+                break;
+            }
+            const std::size_t units = field16(at + 2, order);
+            if (units == 0 && requests.size() - whole < 8) break;
+            const std::size_t length = 4 * (units != 0 ? units : field32(at + 4, order));
+            if (length < 4 || requests.size() - whole < length) break;
+            whole += length;
+        }
+        if (!transfer(server, requests.data(), whole, false)) break;
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    close(server);
+}
+
+TEST(StoppingOnceTheDisplayIsOpen, TheTerminalKeepsTheKeysAndEscapeEndsItSilently) {
+    x11_test::X11Session x;
+    ASSERT_TRUE(x.ok()) << x.error();
+    const std::string server_socket = "/tmp/.X11-unix/X" + x.display_name().substr(1);
+    auto stopping = test_support::silent_x_display(false);
+    ASSERT_TRUE(stopping) << "every display number this test tries is taken";
+    std::atomic<bool> done{false};
+    std::atomic<bool> stalled{false};
+    std::thread relay([&] {
+        int client = -1;
+        while (!done && client < 0) {
+            pollfd p{stopping->listener->fd(), POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) client = stopping->listener->take_connection();
+        }
+        if (client < 0) return;
+        relay_until_an_atom(client, server_socket, done, stalled);
+        close(client);
+    });
+    probe::ProbeProcess p({probe::Input::terminal, {{"DISPLAY", stopping->name}}, {}});
+    ASSERT_TRUE(p.started());
+    const auto opened = probe::screen_opened(p, patience);
+    const bool held = eventually([&] { return stalled.load(); }, patience);
+    if (!held) {
+        done = true;
+        relay.join();
+    }
+    ASSERT_EQ(opened, std::optional<bool>(true)) << probe::how_it_stands(p) << "; " << p.output();
+    ASSERT_TRUE(held) << "the window's first request never came";
+    ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
+    p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
+    done = true;
+    relay.join();
 }
 
 }  // namespace
