@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +25,11 @@
 #include "tests/e2e/silent_exit.h"
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
+#include "tests/support/nearest_neighbour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_child.h"
 #include "tests/support/wine_session.h"
+#include "tests/wine_helpers/numbered_pixels.h"
 
 namespace {
 
@@ -36,6 +40,7 @@ using test_support::eventually;
 const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
 const std::filesystem::path windows_exe = UNICORN_WINDOWS_EXE;
 const std::filesystem::path show_window_exe = UNICORN_WINDOWS_SHOW_WINDOW;
+const std::filesystem::path dpi_change_exe = UNICORN_WINDOWS_DPI_CHANGE;
 
 constexpr std::uint32_t magenta = 0xFF00FF;
 
@@ -544,6 +549,126 @@ INSTANTIATE_TEST_SUITE_P(, Maximised,
                          ::testing::Values(Maximising{"Openbox", true, 0, 240, 160},
                                            Maximising{"OpenboxAt192Dpi", true, 192, 480, 320},
                                            Maximising{"NoWindowManager", false, 0, 240, 160}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Moved to a display of another scale, Windows sends the window WM_DPICHANGED with the new DPI
+// and a suggested rectangle. Wine never sends it and cannot change a running program's DPI, and
+// the message's rectangle is a pointer that Wine passes to another process as it is, so the
+// dpi_change helper, a program of the facility's own with the Win32 backend, sends it to its own
+// window once it reads the key d. The client area takes the suggested size, the window its
+// place, and the picture the helper showed once is drawn again at the new scale, every device
+// pixel the picture's pixel the tests' own nearest neighbour says.
+struct DpiChange {
+    const char* name;
+    bool window_manager;
+    int dpi;
+    int width, height;  // the client area at that DPI
+};
+
+// Where the suggested rectangle puts the window: somewhere else than its centred place, inside
+// Wine's 640 x 480 screen with any of the client areas below.
+constexpr int suggested_left = 24, suggested_top = 16;
+
+// Whether `grab` is the numbered picture scaled by nearest neighbour to the grab's size; says
+// where it is not in `why`.
+bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::string* why) {
+    const auto columns = test_support::nearest_sources(grab.width, numbered_pixels::width);
+    const auto rows = test_support::nearest_sources(grab.height, numbered_pixels::height);
+    for (int y = 0; y < grab.height; ++y)
+        for (int x_ = 0; x_ < grab.width; ++x_) {
+            const int column = columns[static_cast<std::size_t>(x_)];
+            const int row = rows[static_cast<std::size_t>(y)];
+            if (column < 0 || row < 0) {
+                *why = "a " + std::to_string(grab.width) + "x" + std::to_string(grab.height) +
+                       " window is smaller than the picture";
+                return false;
+            }
+            const std::uint32_t want = numbered_pixels::colour_at(column, row);
+            if (grab.at(x_, y) != want) {
+                std::ostringstream out;
+                out << "device pixel (" << x_ << ", " << y << ") of the " << grab.width << "x"
+                    << grab.height << " window is 0x" << std::hex << grab.at(x_, y)
+                    << ", not the picture's pixel (" << std::dec << column << ", " << row << ") 0x"
+                    << std::hex << want;
+                *why = out.str();
+                return false;
+            }
+        }
+    return true;
+}
+
+class DpiChanges : public WineProgram, public ::testing::WithParamInterface<DpiChange> {
+  protected:
+    // Waits until the window is `width` x `height` and shows the numbered picture at that size.
+    void expect_picture_at(int width, int height, const char* when) {
+        std::string why = "the window could not be grabbed";
+        const bool shown = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) return false;
+                if (grab->width != width || grab->height != height) {
+                    why = "the window is " + std::to_string(grab->width) + "x" +
+                          std::to_string(grab->height);
+                    return false;
+                }
+                if (numbered_picture_scaled(*grab, &why)) return true;
+                why += "; grab written to " + e2e::write_ppm(*grab, "wine-dpi-change");
+                return false;
+            },
+            5s);
+        ASSERT_TRUE(shown) << when << ", not the numbered picture at " << width << "x" << height
+                           << ": " << why;
+    }
+};
+
+TEST_P(DpiChanges, TheClientAreaTakesTheSuggestedSizeAndThePictureTheNewScale) {
+    const DpiChange& change = GetParam();
+    wine = std::make_unique<wine_test::WineSession>(
+        prefix().path(), wine_test::SessionOptions{.window_manager = change.window_manager});
+    ASSERT_TRUE(wine->ok()) << wine->error();
+    e2e::ProgramOptions options = under_wine(*wine, dpi_change_exe, dir.path());
+    for (const int number :
+         {change.dpi, change.width, change.height, suggested_left, suggested_top})
+        options.arguments.push_back(std::to_string(number));
+    program = std::make_unique<e2e::ProgramProcess>(options);
+    ASSERT_TRUE(program->started());
+    const auto found = x().find_window("dpi_change", 20s);
+    ASSERT_TRUE(found) << "no window titled \"dpi_change\"";
+    window = *found;
+    ASSERT_TRUE(wine->activate(window, 5s)) << "Wine did not take the focus";
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(240, 160, "before the change"));
+
+    ASSERT_TRUE(x().tap_key("d", 40ms));
+    std::string report;
+    ASSERT_TRUE(eventually(
+        [&] {
+            report = program->stdout_text();
+            return report.find('\n') != std::string::npos || !program->running();
+        },
+        10s))
+        << "the helper did not report the message through";
+    long left = 0, top = 0, right = 0, bottom = 0, client_width = 0, client_height = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "window %ld %ld %ld %ld client %ld %ld", &left, &top,
+                          &right, &bottom, &client_width, &client_height),
+              6)
+        << "the helper printed \"" << report << "\"; its status "
+        << program->wait_for_exit(0ms).value_or(-1);
+    EXPECT_EQ(client_width, change.width) << "Windows' side of the client area";
+    EXPECT_EQ(client_height, change.height) << "Windows' side of the client area";
+    EXPECT_EQ(left, suggested_left) << "the window is not where the suggested rectangle says";
+    EXPECT_EQ(top, suggested_top) << "the window is not where the suggested rectangle says";
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(change.width, change.height, "after the change"));
+
+    ASSERT_TRUE(wine->activate(window, 5s));
+    ASSERT_TRUE(x().tap_key("Escape", 40ms));
+    EXPECT_EQ(program->wait_for_exit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DpiChanges,
+                         ::testing::Values(DpiChange{"Openbox192", true, 192, 480, 320},
+                                           DpiChange{"Openbox144", true, 144, 360, 240},
+                                           DpiChange{"NoWindowManager192", false, 192, 480, 320},
+                                           DpiChange{"NoWindowManager144", false, 144, 360, 240}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
