@@ -1,6 +1,7 @@
 // A program of the facility's own for the test of a change of DPI under Wine, which cannot change
 // a running program's DPI: it opens the 240 x 160 screen through the facility (the Win32
-// backend), shows the numbered picture once, and when it reads the key d it sends its own window
+// backend), shows the numbered picture again and again until it reads the key s, then once
+// the last picture (its blue byte another), and when it reads the key d it sends its own window
 // WM_DPICHANGED as Windows would after a move to a display of another scale. The message comes
 // from this process because its lParam points at the suggested rectangle, which Wine does not
 // carry into another process (a rectangle at an address the program lacks leaves its window as
@@ -14,6 +15,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,20 +74,29 @@ int main(int argc, char** argv) {
         return 3;
     auto picture = gfx::create_image(numbered_pixels::width, numbered_pixels::height);
     if (!picture) return 3;
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x)
-            picture->at(x, y) = 0xFF000000 | numbered_pixels::colour_at(x, y);
-    gfx::lock_screen();
-    gfx::put_image(gfx::screen, 0, 0, picture.get(), gfx::PutMode::opaque);
-    gfx::unlock_screen(-1, -1);
-
-    // No frame after this one: what the window shows at the new scale is the backend's own
-    // redraw of it.
+    const auto show = [&picture](std::uint32_t blue) {
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x)
+                picture->at(x, y) = 0xFF000000 | numbered_pixels::colour_at(x, y, blue);
+        gfx::lock_screen();
+        gfx::put_image(gfx::screen, 0, 0, picture.get(), gfx::PutMode::opaque);
+        gfx::unlock_screen(-1, -1);
+    };
+    // Every turn until s, so that a draw Wine drops while it maps the window is made good; then
+    // the last picture once, which the test sees shown before it types d: no frame waits to be
+    // drawn when the message comes, and what the window shows at the new scale is the backend's
+    // own redraw of its last frame.
+    bool last_shown = false;
     bool sent = false;
     for (;;) {
+        if (!last_shown) show(numbered_pixels::first_blue);
         const std::string key = gfx::read_key();
         if (key == "\x1b") return 0;
-        if (key == "d" && !sent) {
+        if (key == "s" && !last_shown) {
+            show(numbered_pixels::last_blue);
+            last_shown = true;
+        }
+        if (key == "d" && last_shown && !sent) {
             const int failed = send_dpi_change(dpi, client_width, client_height, left, top);
             if (failed != 0) return failed;
             sent = true;

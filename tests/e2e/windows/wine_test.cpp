@@ -556,8 +556,8 @@ INSTANTIATE_TEST_SUITE_P(, Maximised,
 // the message's rectangle is a pointer that Wine passes to another process as it is, so the
 // dpi_change helper, a program of the facility's own with the Win32 backend, sends it to its own
 // window once it reads the key d. The client area takes the suggested size, the window its
-// place, and the picture the helper showed once is drawn again at the new scale, every device
-// pixel the picture's pixel the tests' own nearest neighbour says.
+// place, and the helper's last picture (shown once, and seen before d) is drawn again at the new
+// scale, every device pixel the picture's pixel the tests' own nearest neighbour says.
 struct DpiChange {
     const char* name;
     bool window_manager;
@@ -571,7 +571,8 @@ constexpr int suggested_left = 24, suggested_top = 16;
 
 // Whether `grab` is the numbered picture scaled by nearest neighbour to the grab's size; says
 // where it is not in `why`.
-bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::string* why) {
+bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::uint32_t blue,
+                             std::string* why) {
     const auto columns = test_support::nearest_sources(grab.width, numbered_pixels::width);
     const auto rows = test_support::nearest_sources(grab.height, numbered_pixels::height);
     for (int y = 0; y < grab.height; ++y)
@@ -583,7 +584,7 @@ bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::string* wh
                        " window is smaller than the picture";
                 return false;
             }
-            const std::uint32_t want = numbered_pixels::colour_at(column, row);
+            const std::uint32_t want = numbered_pixels::colour_at(column, row, blue);
             if (grab.at(x_, y) != want) {
                 std::ostringstream out;
                 out << "device pixel (" << x_ << ", " << y << ") of the " << grab.width << "x"
@@ -599,8 +600,9 @@ bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::string* wh
 
 class DpiChanges : public WineProgram, public ::testing::WithParamInterface<DpiChange> {
   protected:
-    // Waits until the window is `width` x `height` and shows the numbered picture at that size.
-    void expect_picture_at(int width, int height, const char* when) {
+    // Waits until the window is `width` x `height` and shows the numbered picture of that blue
+    // at that size.
+    void expect_picture_at(std::uint32_t blue, int width, int height, const char* when) {
         std::string why = "the window could not be grabbed";
         const bool shown = eventually(
             [&] {
@@ -611,7 +613,7 @@ class DpiChanges : public WineProgram, public ::testing::WithParamInterface<DpiC
                           std::to_string(grab->height);
                     return false;
                 }
-                if (numbered_picture_scaled(*grab, &why)) return true;
+                if (numbered_picture_scaled(*grab, blue, &why)) return true;
                 why += "; grab written to " + e2e::write_ppm(*grab, "wine-dpi-change");
                 return false;
             },
@@ -636,7 +638,10 @@ TEST_P(DpiChanges, TheClientAreaTakesTheSuggestedSizeAndThePictureTheNewScale) {
     ASSERT_TRUE(found) << "no window titled \"dpi_change\"";
     window = *found;
     ASSERT_TRUE(wine->activate(window, 5s)) << "Wine did not take the focus";
-    ASSERT_NO_FATAL_FAILURE(expect_picture_at(240, 160, "before the change"));
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(numbered_pixels::first_blue, 240, 160, "at first"));
+    ASSERT_TRUE(x().tap_key("s", 40ms));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_picture_at(numbered_pixels::last_blue, 240, 160, "before the change"));
 
     ASSERT_TRUE(x().tap_key("d", 40ms));
     std::string report;
@@ -657,7 +662,8 @@ TEST_P(DpiChanges, TheClientAreaTakesTheSuggestedSizeAndThePictureTheNewScale) {
     EXPECT_EQ(client_height, change.height) << "Windows' side of the client area";
     EXPECT_EQ(left, suggested_left) << "the window is not where the suggested rectangle says";
     EXPECT_EQ(top, suggested_top) << "the window is not where the suggested rectangle says";
-    ASSERT_NO_FATAL_FAILURE(expect_picture_at(change.width, change.height, "after the change"));
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(numbered_pixels::last_blue, change.width,
+                                              change.height, "after the change"));
 
     ASSERT_TRUE(wine->activate(window, 5s));
     ASSERT_TRUE(x().tap_key("Escape", 40ms));
