@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -138,7 +139,47 @@ class WineProgram : public ::testing::Test {
         return frame.value_or(ShownFrame{});
     }
 
-    // Holds a key until the sprite reaches `bound` on `axis`, and 100 ms more, in which it
+    // Watches `count` more frames come (the background's scroll tells one from the next), each
+    // grab a whole frame that `keeps` accepts: how a test shows that something did not happen
+    // while the program ran on.
+    ::testing::AssertionResult frames_pass(int count,
+                                           const std::function<bool(const ShownFrame&)>& keeps) {
+        std::optional<int> last_scroll;
+        int seen = 0;
+        std::optional<ShownFrame> refused;
+        std::string torn;
+        const bool done = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) return false;
+                const auto frame = e2e::identify_frame(art, *grab);
+                if (!frame) {
+                    torn = e2e::write_ppm(*grab, "wine-torn");
+                    return true;
+                }
+                if (!keeps(*frame)) {
+                    refused = frame;
+                    return true;
+                }
+                if (last_scroll && frame->scroll_x != *last_scroll) ++seen;
+                last_scroll = frame->scroll_x;
+                return seen >= count;
+            },
+            10s);
+        if (!torn.empty())
+            return ::testing::AssertionFailure()
+                   << "a grab was no whole frame; written to " << torn;
+        if (refused)
+            return ::testing::AssertionFailure()
+                   << "after " << seen << " frames the sprite was at (" << refused->sprite_x << ", "
+                   << refused->sprite_y << ")";
+        if (!done)
+            return ::testing::AssertionFailure()
+                   << "only " << seen << " of " << count << " frames came within 10 s";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Holds a key until the sprite reaches `bound` on `axis`, and for 5 frames more, in which it
     // must stay there; every grab on the way must be a whole frame.
     void steer(const char* keysym, int ShownFrame::*axis, int bound) {
         ASSERT_TRUE(x().key_down(keysym)) << keysym;
@@ -151,20 +192,37 @@ class WineProgram : public ::testing::Test {
                 return frame && (*frame).*axis == bound;
             },
             5s);
-        std::this_thread::sleep_for(100ms);
+        const auto stayed =
+            reached ? frames_pass(5, [&](const ShownFrame& frame) { return frame.*axis == bound; })
+                    : ::testing::AssertionSuccess();
         ASSERT_TRUE(x().key_up(keysym)) << keysym;
-        std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(reached) << keysym << " did not bring the sprite to " << bound;
+        EXPECT_TRUE(stayed) << keysym << " held at " << bound;
         EXPECT_EQ(shown().*axis, bound) << keysym << " took the sprite past " << bound;
         EXPECT_EQ(torn, 0) << "grabs that were not whole frames while " << keysym << " steered";
     }
 
-    // Holds a key for `how_long`, then lets a last step and its frame through.
-    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+    // A marker: holds `keysym` until a frame shows the sprite moved as `arrived` says, every
+    // frame on the way one that `keeps` accepts, and lets it go. Keys reach the program in the
+    // order they are typed, so whatever was typed or asked before has been handled by then.
+    void hold_until(const char* keysym, const std::function<bool(const ShownFrame&)>& arrived,
+                    const std::function<bool(const ShownFrame&)>& keeps) {
         ASSERT_TRUE(x().key_down(keysym)) << keysym;
-        std::this_thread::sleep_for(how_long);
+        std::optional<ShownFrame> refused;
+        const bool came = eventually(
+            [&] {
+                const auto frame = frame_now();
+                if (!frame) return false;
+                if (!keeps(*frame)) refused = frame;
+                return refused || arrived(*frame);
+            },
+            10s);
         ASSERT_TRUE(x().key_up(keysym)) << keysym;
-        std::this_thread::sleep_for(150ms);
+        ASSERT_FALSE(refused) << "before " << keysym << " took effect the sprite was at ("
+                              << refused->sprite_x << ", " << refused->sprite_y << ")";
+        ASSERT_TRUE(came) << keysym << " did not take effect within 10 s; the program is "
+                          << (program->running() ? "running" : "gone") << ", its window "
+                          << (x().window_exists(window) ? "there" : "gone");
     }
 
     // Escape ends it with 0, and it printed nothing all along. Without a window manager Wine
@@ -295,7 +353,10 @@ TEST_P(SteeringKeys, SteerTheSpriteToEachBound) {
     if (keys.num_lock) {
         ASSERT_TRUE(x().tap_key("Num_Lock", 40ms));
         ASSERT_EQ(x().num_lock_on(), true);
-        std::this_thread::sleep_for(100ms);
+        // Down after it: once the sprite goes down, NumLock has been through.
+        ASSERT_NO_FATAL_FAILURE(hold_until(
+            "Down", [](const ShownFrame& frame) { return frame.sprite_y > 50; },
+            [](const ShownFrame& frame) { return frame.sprite_x == 100 && frame.sprite_y >= 50; }));
         ASSERT_EQ(shown().sprite_x, 100) << "NumLock alone moved the sprite";
     }
     steer(keys.right, &ShownFrame::sprite_x, 130);
@@ -325,19 +386,41 @@ TEST_F(WineProgram, FocusAwayStopsAHeldArrowAndTheReleaseIsSeenOnReturn) {
     ASSERT_TRUE(x().key_down("Left"));
     ASSERT_TRUE(eventually([&] { return shown().sprite_x < 100; }, 3s)) << "Left did not steer";
     ASSERT_TRUE(x().focus_away());
-    std::this_thread::sleep_for(100ms);
-    const ShownFrame stopped = shown();
+    // Stopped: the same place in 3 frames running (at the bound if the focus did not stop it).
+    std::optional<ShownFrame> last;
+    int still = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto frame = frame_now();
+            if (!frame || (last && frame->scroll_x == last->scroll_x)) return false;
+            still = last && frame->sprite_x == last->sprite_x ? still + 1 : 0;
+            last = frame;
+            return still >= 3;
+        },
+        10s))
+        << "the sprite never stood still";
+    const ShownFrame stopped = *last;
     EXPECT_GT(stopped.sprite_x, 0) << "held too long to tell a stop from the bound";
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames_pass(15, [&](const ShownFrame& frame) {
+        return frame.sprite_x == stopped.sprite_x;
+    })) << "the sprite moved with the window inactive";
     const ShownFrame later = shown();
     EXPECT_EQ(later.sprite_x, stopped.sprite_x) << "the sprite moved with the window inactive";
     EXPECT_NE(later.scroll_x, stopped.scroll_x) << "the background stopped";
     ASSERT_TRUE(x().key_up("Left"));
 
     ASSERT_TRUE(wine->activate(window, 5s));
-    std::this_thread::sleep_for(300ms);
+    // Down, typed after the focus came back, goes through; Left, let go before, must not have
+    // steered by then, nor in the frames after.
+    const auto where_it_stopped = [&](const ShownFrame& frame) {
+        return frame.sprite_x == stopped.sprite_x;
+    };
+    ASSERT_NO_FATAL_FAILURE(hold_until(
+        "Down", [&](const ShownFrame& frame) { return frame.sprite_y > stopped.sprite_y; },
+        where_it_stopped));
+    EXPECT_TRUE(frames_pass(5, where_it_stopped)) << "a key let go while away still steered";
     EXPECT_EQ(shown().sprite_x, stopped.sprite_x) << "a key let go while away still steered";
-    hold("Right", 800ms);
+    steer("Right", &ShownFrame::sprite_x, 130);
     EXPECT_EQ(shown().sprite_x, 130) << "steering did not come back with the focus";
     expect_ends_with_escape();
 }
@@ -360,17 +443,20 @@ TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
     } else {
         ASSERT_TRUE(x().send_delete_window(window));
     }
-    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(wine->activate(window, 5s));
     ASSERT_TRUE(x().key_down("Alt_L"));
     ASSERT_TRUE(x().tap_key("F4", 40ms));
     ASSERT_TRUE(x().key_up("Alt_L"));
-    std::this_thread::sleep_for(500ms);
+    // Right, after both: once it steers, the close request (which reached Wine before the focus
+    // it asked for afterwards) and Alt+F4 have been handled.
+    ASSERT_NO_FATAL_FAILURE(hold_until(
+        "Right", [](const ShownFrame& frame) { return frame.sprite_x > 100; },
+        [](const ShownFrame&) { return true; }));
     EXPECT_TRUE(program->running());
     ASSERT_TRUE(x().window_exists(window));
     const int offset_before = shown().scroll_x;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close requests";
+    EXPECT_TRUE(eventually([&] { return shown().scroll_x != offset_before; }, 5s))
+        << "frames stopped after the close requests";
     ASSERT_TRUE(wine->activate(window, 5s));
     expect_ends_with_escape();
 }
