@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +26,11 @@
 #include "tests/e2e/silent_exit.h"
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
+#include "tests/support/nearest_neighbour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_child.h"
 #include "tests/support/wine_session.h"
+#include "tests/wine_helpers/numbered_pixels.h"
 
 namespace {
 
@@ -36,6 +41,7 @@ using test_support::eventually;
 const std::filesystem::path assets_dir = UNICORN_ASSETS_DIR;
 const std::filesystem::path windows_exe = UNICORN_WINDOWS_EXE;
 const std::filesystem::path show_window_exe = UNICORN_WINDOWS_SHOW_WINDOW;
+const std::filesystem::path dpi_change_exe = UNICORN_WINDOWS_DPI_CHANGE;
 
 constexpr std::uint32_t magenta = 0xFF00FF;
 
@@ -133,7 +139,47 @@ class WineProgram : public ::testing::Test {
         return frame.value_or(ShownFrame{});
     }
 
-    // Holds a key until the sprite reaches `bound` on `axis`, and 100 ms more, in which it
+    // Watches `count` more frames come (the background's scroll tells one from the next), each
+    // grab a whole frame that `keeps` accepts: how a test shows that something did not happen
+    // while the program ran on.
+    ::testing::AssertionResult frames_pass(int count,
+                                           const std::function<bool(const ShownFrame&)>& keeps) {
+        std::optional<int> last_scroll;
+        int seen = 0;
+        std::optional<ShownFrame> refused;
+        std::string torn;
+        const bool done = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) return false;
+                const auto frame = e2e::identify_frame(art, *grab);
+                if (!frame) {
+                    torn = e2e::write_ppm(*grab, "wine-torn");
+                    return true;
+                }
+                if (!keeps(*frame)) {
+                    refused = frame;
+                    return true;
+                }
+                if (last_scroll && frame->scroll_x != *last_scroll) ++seen;
+                last_scroll = frame->scroll_x;
+                return seen >= count;
+            },
+            10s);
+        if (!torn.empty())
+            return ::testing::AssertionFailure()
+                   << "a grab was no whole frame; written to " << torn;
+        if (refused)
+            return ::testing::AssertionFailure()
+                   << "after " << seen << " frames the sprite was at (" << refused->sprite_x << ", "
+                   << refused->sprite_y << ")";
+        if (!done)
+            return ::testing::AssertionFailure()
+                   << "only " << seen << " of " << count << " frames came within 10 s";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Holds a key until the sprite reaches `bound` on `axis`, and for 5 frames more, in which it
     // must stay there; every grab on the way must be a whole frame.
     void steer(const char* keysym, int ShownFrame::*axis, int bound) {
         ASSERT_TRUE(x().key_down(keysym)) << keysym;
@@ -146,20 +192,37 @@ class WineProgram : public ::testing::Test {
                 return frame && (*frame).*axis == bound;
             },
             5s);
-        std::this_thread::sleep_for(100ms);
+        const auto stayed =
+            reached ? frames_pass(5, [&](const ShownFrame& frame) { return frame.*axis == bound; })
+                    : ::testing::AssertionSuccess();
         ASSERT_TRUE(x().key_up(keysym)) << keysym;
-        std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(reached) << keysym << " did not bring the sprite to " << bound;
+        EXPECT_TRUE(stayed) << keysym << " held at " << bound;
         EXPECT_EQ(shown().*axis, bound) << keysym << " took the sprite past " << bound;
         EXPECT_EQ(torn, 0) << "grabs that were not whole frames while " << keysym << " steered";
     }
 
-    // Holds a key for `how_long`, then lets a last step and its frame through.
-    void hold(const char* keysym, std::chrono::milliseconds how_long) {
+    // A marker: holds `keysym` until a frame shows the sprite moved as `arrived` says, every
+    // frame on the way one that `keeps` accepts, and lets it go. Keys reach the program in the
+    // order they are typed, so whatever was typed or asked before has been handled by then.
+    void hold_until(const char* keysym, const std::function<bool(const ShownFrame&)>& arrived,
+                    const std::function<bool(const ShownFrame&)>& keeps) {
         ASSERT_TRUE(x().key_down(keysym)) << keysym;
-        std::this_thread::sleep_for(how_long);
+        std::optional<ShownFrame> refused;
+        const bool came = eventually(
+            [&] {
+                const auto frame = frame_now();
+                if (!frame) return false;
+                if (!keeps(*frame)) refused = frame;
+                return refused || arrived(*frame);
+            },
+            10s);
         ASSERT_TRUE(x().key_up(keysym)) << keysym;
-        std::this_thread::sleep_for(150ms);
+        ASSERT_FALSE(refused) << "before " << keysym << " took effect the sprite was at ("
+                              << refused->sprite_x << ", " << refused->sprite_y << ")";
+        ASSERT_TRUE(came) << keysym << " did not take effect within 10 s; the program is "
+                          << (program->running() ? "running" : "gone") << ", its window "
+                          << (x().window_exists(window) ? "there" : "gone");
     }
 
     // Escape ends it with 0, and it printed nothing all along. Without a window manager Wine
@@ -290,7 +353,10 @@ TEST_P(SteeringKeys, SteerTheSpriteToEachBound) {
     if (keys.num_lock) {
         ASSERT_TRUE(x().tap_key("Num_Lock", 40ms));
         ASSERT_EQ(x().num_lock_on(), true);
-        std::this_thread::sleep_for(100ms);
+        // Down after it: once the sprite goes down, NumLock has been through.
+        ASSERT_NO_FATAL_FAILURE(hold_until(
+            "Down", [](const ShownFrame& frame) { return frame.sprite_y > 50; },
+            [](const ShownFrame& frame) { return frame.sprite_x == 100 && frame.sprite_y >= 50; }));
         ASSERT_EQ(shown().sprite_x, 100) << "NumLock alone moved the sprite";
     }
     steer(keys.right, &ShownFrame::sprite_x, 130);
@@ -320,19 +386,41 @@ TEST_F(WineProgram, FocusAwayStopsAHeldArrowAndTheReleaseIsSeenOnReturn) {
     ASSERT_TRUE(x().key_down("Left"));
     ASSERT_TRUE(eventually([&] { return shown().sprite_x < 100; }, 3s)) << "Left did not steer";
     ASSERT_TRUE(x().focus_away());
-    std::this_thread::sleep_for(100ms);
-    const ShownFrame stopped = shown();
+    // Stopped: the same place in 3 frames running (at the bound if the focus did not stop it).
+    std::optional<ShownFrame> last;
+    int still = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto frame = frame_now();
+            if (!frame || (last && frame->scroll_x == last->scroll_x)) return false;
+            still = last && frame->sprite_x == last->sprite_x ? still + 1 : 0;
+            last = frame;
+            return still >= 3;
+        },
+        10s))
+        << "the sprite never stood still";
+    const ShownFrame stopped = *last;
     EXPECT_GT(stopped.sprite_x, 0) << "held too long to tell a stop from the bound";
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames_pass(15, [&](const ShownFrame& frame) {
+        return frame.sprite_x == stopped.sprite_x;
+    })) << "the sprite moved with the window inactive";
     const ShownFrame later = shown();
     EXPECT_EQ(later.sprite_x, stopped.sprite_x) << "the sprite moved with the window inactive";
     EXPECT_NE(later.scroll_x, stopped.scroll_x) << "the background stopped";
     ASSERT_TRUE(x().key_up("Left"));
 
     ASSERT_TRUE(wine->activate(window, 5s));
-    std::this_thread::sleep_for(300ms);
+    // Down, typed after the focus came back, goes through; Left, let go before, must not have
+    // steered by then, nor in the frames after.
+    const auto where_it_stopped = [&](const ShownFrame& frame) {
+        return frame.sprite_x == stopped.sprite_x;
+    };
+    ASSERT_NO_FATAL_FAILURE(hold_until(
+        "Down", [&](const ShownFrame& frame) { return frame.sprite_y > stopped.sprite_y; },
+        where_it_stopped));
+    EXPECT_TRUE(frames_pass(5, where_it_stopped)) << "a key let go while away still steered";
     EXPECT_EQ(shown().sprite_x, stopped.sprite_x) << "a key let go while away still steered";
-    hold("Right", 800ms);
+    steer("Right", &ShownFrame::sprite_x, 130);
     EXPECT_EQ(shown().sprite_x, 130) << "steering did not come back with the focus";
     expect_ends_with_escape();
 }
@@ -355,17 +443,20 @@ TEST_P(CloseRequests, AndAltF4LeaveItRunning) {
     } else {
         ASSERT_TRUE(x().send_delete_window(window));
     }
-    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(wine->activate(window, 5s));
     ASSERT_TRUE(x().key_down("Alt_L"));
     ASSERT_TRUE(x().tap_key("F4", 40ms));
     ASSERT_TRUE(x().key_up("Alt_L"));
-    std::this_thread::sleep_for(500ms);
+    // Right, after both: once it steers, the close request (which reached Wine before the focus
+    // it asked for afterwards) and Alt+F4 have been handled.
+    ASSERT_NO_FATAL_FAILURE(hold_until(
+        "Right", [](const ShownFrame& frame) { return frame.sprite_x > 100; },
+        [](const ShownFrame&) { return true; }));
     EXPECT_TRUE(program->running());
     ASSERT_TRUE(x().window_exists(window));
     const int offset_before = shown().scroll_x;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NE(shown().scroll_x, offset_before) << "frames stopped after the close requests";
+    EXPECT_TRUE(eventually([&] { return shown().scroll_x != offset_before; }, 5s))
+        << "frames stopped after the close requests";
     ASSERT_TRUE(wine->activate(window, 5s));
     expect_ends_with_escape();
 }
@@ -544,6 +635,135 @@ INSTANTIATE_TEST_SUITE_P(, Maximised,
                          ::testing::Values(Maximising{"Openbox", true, 0, 240, 160},
                                            Maximising{"OpenboxAt192Dpi", true, 192, 480, 320},
                                            Maximising{"NoWindowManager", false, 0, 240, 160}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Moved to a display of another scale, Windows sends the window WM_DPICHANGED with the new DPI
+// and a suggested rectangle. Wine never sends it and cannot change a running program's DPI, and
+// the message's rectangle is a pointer that Wine passes to another process as it is, so the
+// dpi_change helper, a program of the facility's own with the Win32 backend, sends it to its own
+// window once it reads the key d. The client area takes the suggested size, the window its
+// place, and the helper's last picture (shown once, and seen before d) is drawn again at the new
+// scale, every device pixel the picture's pixel the tests' own nearest neighbour says.
+struct DpiChange {
+    const char* name;
+    bool window_manager;
+    int dpi;
+    int width, height;  // the client area at that DPI
+};
+
+// Where the suggested rectangle puts the window: somewhere else than its centred place, inside
+// Wine's 640 x 480 screen with any of the client areas below.
+constexpr int suggested_left = 24, suggested_top = 16;
+
+// Whether `grab` is the numbered picture scaled by nearest neighbour to the grab's size; says
+// where it is not in `why`.
+bool numbered_picture_scaled(const x11_test::WindowPixels& grab, std::uint32_t blue,
+                             std::string* why) {
+    const auto columns = test_support::nearest_sources(grab.width, numbered_pixels::width);
+    const auto rows = test_support::nearest_sources(grab.height, numbered_pixels::height);
+    for (int y = 0; y < grab.height; ++y)
+        for (int x_ = 0; x_ < grab.width; ++x_) {
+            const int column = columns[static_cast<std::size_t>(x_)];
+            const int row = rows[static_cast<std::size_t>(y)];
+            if (column < 0 || row < 0) {
+                *why = "a " + std::to_string(grab.width) + "x" + std::to_string(grab.height) +
+                       " window is smaller than the picture";
+                return false;
+            }
+            const std::uint32_t want = numbered_pixels::colour_at(column, row, blue);
+            if (grab.at(x_, y) != want) {
+                std::ostringstream out;
+                out << "device pixel (" << x_ << ", " << y << ") of the " << grab.width << "x"
+                    << grab.height << " window is 0x" << std::hex << grab.at(x_, y)
+                    << ", not the picture's pixel (" << std::dec << column << ", " << row << ") 0x"
+                    << std::hex << want;
+                *why = out.str();
+                return false;
+            }
+        }
+    return true;
+}
+
+class DpiChanges : public WineProgram, public ::testing::WithParamInterface<DpiChange> {
+  protected:
+    // Waits until the window is `width` x `height` and shows the numbered picture of that blue
+    // at that size.
+    void expect_picture_at(std::uint32_t blue, int width, int height, const char* when) {
+        std::string why = "the window could not be grabbed";
+        const bool shown = eventually(
+            [&] {
+                const auto grab = x().grab(window);
+                if (!grab) return false;
+                if (grab->width != width || grab->height != height) {
+                    why = "the window is " + std::to_string(grab->width) + "x" +
+                          std::to_string(grab->height);
+                    return false;
+                }
+                if (numbered_picture_scaled(*grab, blue, &why)) return true;
+                why += "; grab written to " + e2e::write_ppm(*grab, "wine-dpi-change");
+                return false;
+            },
+            5s);
+        ASSERT_TRUE(shown) << when << ", not the numbered picture at " << width << "x" << height
+                           << ": " << why;
+    }
+};
+
+TEST_P(DpiChanges, TheClientAreaTakesTheSuggestedSizeAndThePictureTheNewScale) {
+    const DpiChange& change = GetParam();
+    // 96 set for the session: the change is from 100 %, whatever an earlier test left in the
+    // shared prefix.
+    wine = std::make_unique<wine_test::WineSession>(
+        prefix().path(),
+        wine_test::SessionOptions{.window_manager = change.window_manager, .dpi = 96});
+    ASSERT_TRUE(wine->ok()) << wine->error();
+    e2e::ProgramOptions options = under_wine(*wine, dpi_change_exe, dir.path());
+    for (const int number :
+         {change.dpi, change.width, change.height, suggested_left, suggested_top})
+        options.arguments.push_back(std::to_string(number));
+    program = std::make_unique<e2e::ProgramProcess>(options);
+    ASSERT_TRUE(program->started());
+    const auto found = x().find_window("dpi_change", 20s);
+    ASSERT_TRUE(found) << "no window titled \"dpi_change\"";
+    window = *found;
+    ASSERT_TRUE(wine->activate(window, 5s)) << "Wine did not take the focus";
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(numbered_pixels::first_blue, 240, 160, "at first"));
+    ASSERT_TRUE(x().tap_key("s", 40ms));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_picture_at(numbered_pixels::last_blue, 240, 160, "before the change"));
+
+    ASSERT_TRUE(x().tap_key("d", 40ms));
+    std::string report;
+    ASSERT_TRUE(eventually(
+        [&] {
+            report = program->stdout_text();
+            return report.find('\n') != std::string::npos || !program->running();
+        },
+        10s))
+        << "the helper did not report the message through";
+    long left = 0, top = 0, right = 0, bottom = 0, client_width = 0, client_height = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "window %ld %ld %ld %ld client %ld %ld", &left, &top,
+                          &right, &bottom, &client_width, &client_height),
+              6)
+        << "the helper printed \"" << report << "\"; its status "
+        << program->wait_for_exit(0ms).value_or(-1);
+    EXPECT_EQ(client_width, change.width) << "Windows' side of the client area";
+    EXPECT_EQ(client_height, change.height) << "Windows' side of the client area";
+    EXPECT_EQ(left, suggested_left) << "the window is not where the suggested rectangle says";
+    EXPECT_EQ(top, suggested_top) << "the window is not where the suggested rectangle says";
+    ASSERT_NO_FATAL_FAILURE(expect_picture_at(numbered_pixels::last_blue, change.width,
+                                              change.height, "after the change"));
+
+    ASSERT_TRUE(wine->activate(window, 5s));
+    ASSERT_TRUE(x().tap_key("Escape", 40ms));
+    EXPECT_EQ(program->wait_for_exit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DpiChanges,
+                         ::testing::Values(DpiChange{"Openbox192", true, 192, 480, 320},
+                                           DpiChange{"Openbox144", true, 144, 360, 240},
+                                           DpiChange{"NoWindowManager192", false, 192, 480, 320},
+                                           DpiChange{"NoWindowManager144", false, 144, 360, 240}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without an X server the program has no window and reads its keys from its console. Wine gives
