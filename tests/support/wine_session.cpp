@@ -219,10 +219,11 @@ WineSession::WineSession(const std::filesystem::path& prefix, SessionOptions opt
         error_ = "wineserver did not start";
         return;
     }
-    if (options_.dpi != 0) {
-        error_ = set_dpi(std::to_string(options_.dpi));
-        if (!error_.empty()) return;
-    }
+    // Every session says its DPI, 96 unless asked: a value another session set in the shared
+    // prefix can outlive that session's own removal of it (a removal the server had not yet
+    // saved when it was stopped).
+    error_ = set_dpi(std::to_string(options_.dpi != 0 ? options_.dpi : 96));
+    if (!error_.empty()) return;
     // The first Wine process of a server starts Wine's own services (services.exe,
     // winedevice.exe, ...), and they inherit its standard streams. Were that the program, a
     // service's message (winedevice.exe crashing in Wine's ntoskrnl, seen under load) would

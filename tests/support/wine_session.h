@@ -89,9 +89,9 @@ struct SessionOptions {
     // or destroys a window (so each program's end takes 2 s), and takes the focus only when
     // handed it the way a window manager hands it.
     bool window_manager = true;
-    // Wine's DPI (LogPixels) for the session's programs: 96 is 100 %, 192 is 200 %. 0 leaves
-    // the prefix's own (96); any other is set in the prefix's registry for the session and
-    // taken away again at its end, since the prefix is shared.
+    // Wine's DPI (LogPixels) for the session's programs: 96 is 100 %, 192 is 200 %; 0 is 96.
+    // Set in the prefix's registry at the session's start, and taken away again at its end,
+    // since the prefix is shared.
     int dpi = 0;
 };
 

@@ -711,11 +711,8 @@ class DpiChanges : public WineProgram, public ::testing::WithParamInterface<DpiC
 
 TEST_P(DpiChanges, TheClientAreaTakesTheSuggestedSizeAndThePictureTheNewScale) {
     const DpiChange& change = GetParam();
-    // 96 set for the session: the change is from 100 %, whatever an earlier test left in the
-    // shared prefix.
     wine = std::make_unique<wine_test::WineSession>(
-        prefix().path(),
-        wine_test::SessionOptions{.window_manager = change.window_manager, .dpi = 96});
+        prefix().path(), wine_test::SessionOptions{.window_manager = change.window_manager});
     ASSERT_TRUE(wine->ok()) << wine->error();
     e2e::ProgramOptions options = under_wine(*wine, dpi_change_exe, dir.path());
     for (const int number :
