@@ -103,7 +103,10 @@ class X11Backend final : public Backend {
         // The display is there: the program loads and draws its first frame while the window
         // is made (each of those round trips to the server is hidden behind its work).
         thread_.ready(true);
-        open_window();
+        if (!open_window()) {
+            close();
+            return;
+        }
         answering_ = true;  // its replies came: the window has the keys from now on
         wait_for_first_frame();
         update_screen();
@@ -136,10 +139,13 @@ class X11Backend final : public Backend {
         return true;
     }
 
-    // The window, centred on the primary monitor, mapped.
-    void open_window() {
+    // The window, centred on the primary monitor, mapped. False when the window went while
+    // the server was asked (one that stopped answering, its connection broken to let it go):
+    // nothing more is asked of a connection that is gone.
+    bool open_window() {
         const int screen = DefaultScreen(display_);
         atoms_ = intern_atoms(display_);
+        if (thread_.stopping()) return false;
         monitor_ = primary_monitor_area(display_, screen);
         WindowRequest request;
         request.visual = DefaultVisual(display_, screen);
@@ -160,6 +166,7 @@ class X11Backend final : public Backend {
         place_picture();
         XMapRaised(display_, window_);
         XFlush(display_);
+        return true;
     }
 
     void close() {
