@@ -300,13 +300,16 @@ TEST_F(InstalledExample, ShowsItsBoxInAWindowAndTheArrowsMoveIt) {
     EXPECT_EQ(box->height, 16);
     EXPECT_EQ(box->x, 112) << "the box starts in the middle";
 
+    // Held until the box is seen to the right of where it started.
     ASSERT_TRUE(x.key_down("Right"));
-    std::this_thread::sleep_for(300ms);
+    std::optional<x11_test::WindowGeometry> moved;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline;) {
+        if (const auto grab = x.grab(*window)) moved = find_box(*grab);
+        if (moved && moved->x > box->x) break;
+        std::this_thread::sleep_for(10ms);
+    }
     ASSERT_TRUE(x.key_up("Right"));
-    std::this_thread::sleep_for(100ms);
-    const auto grab = x.grab(*window);
-    ASSERT_TRUE(grab);
-    const auto moved = find_box(*grab);
     ASSERT_TRUE(moved);
     EXPECT_GT(moved->x, box->x) << "holding Right did not move the box";
     EXPECT_EQ(moved->y, box->y);
