@@ -19,6 +19,7 @@
 #include "gfx/facility.h"
 #include "gfx/memory/memory_screen.h"
 #include "tests/gfx/probe_process.h"
+#include "tests/gfx/x11/window_shows.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/x11_session.h"
@@ -162,33 +163,9 @@ class RealWindow : public ::testing::Test {
 
     // Waits until the window shows `expected` (rgb, any top byte); on failure says where.
     ::testing::AssertionResult shows(const gfx::Image& expected) {
-        std::optional<x11_test::WindowPixels> grab;
-        std::string difference = "no grab";
-        const bool same = eventually(
-            [&] {
-                grab = x->grab(window);
-                if (!grab) return false;
-                if (grab->width != expected.width || grab->height != expected.height) {
-                    difference =
-                        "size " + std::to_string(grab->width) + "x" + std::to_string(grab->height);
-                    return false;
-                }
-                for (int y = 0; y < expected.height; ++y)
-                    for (int px = 0; px < expected.width; ++px) {
-                        const std::uint32_t want = expected.at(px, y) & 0xFFFFFF;
-                        if (grab->at(px, y) != want) {
-                            std::ostringstream out;
-                            out << "first difference at (" << px << ", " << y << "): expected "
-                                << std::hex << want << ", window shows " << grab->at(px, y);
-                            difference = out.str();
-                            return false;
-                        }
-                    }
-                return true;
-            },
-            patience);
-        if (same) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << difference;
+        return x11_test::window_shows(
+            *x, window, expected.width, expected.height,
+            [&](int px, int y) { return expected.at(px, y) & 0xFFFFFF; }, patience);
     }
 
     std::unique_ptr<gfx::Image> filled(int width, int height, gfx::Pixel colour) {

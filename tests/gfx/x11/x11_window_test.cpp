@@ -22,6 +22,7 @@
 #include "gfx/facility.h"
 #include "gfx/memory/memory_screen.h"
 #include "tests/gfx/x11/open_screen.h"
+#include "tests/gfx/x11/window_shows.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
@@ -212,31 +213,15 @@ class ExactPicture : public ::testing::TestWithParam<PictureCase> {
     ::testing::AssertionResult shows(x11_test::X11Session& x, x11_test::WindowId window,
                                      const gfx::Image& frame) {
         const PictureCase& c = GetParam();
-        std::string difference = "no grab";
-        const bool same = eventually(
-            [&] {
-                const auto grab = x.grab(window);
-                if (!grab || grab->width != 240 || grab->height != 160) return false;
-                for (int y = 0; y < 160; ++y)
-                    for (int px = 0; px < 240; ++px) {
-                        const gfx::Pixel p = frame.at(px, y);
-                        const std::uint32_t want = shown_channel(p >> 16 & 0xFF, c.channel_bits)
-                                                       << 16 |
-                                                   shown_channel(p >> 8 & 0xFF, c.green_bits) << 8 |
-                                                   shown_channel(p & 0xFF, c.channel_bits);
-                        if (grab->at(px, y) != want) {
-                            std::ostringstream out;
-                            out << "at (" << px << ", " << y << ") drawn " << std::hex << p
-                                << ", expected " << want << ", shown " << grab->at(px, y);
-                            difference = out.str();
-                            return false;
-                        }
-                    }
-                return true;
+        return x11_test::window_shows(
+            x, window, 240, 160,
+            [&](int px, int y) {
+                const gfx::Pixel p = frame.at(px, y);
+                return shown_channel(p >> 16 & 0xFF, c.channel_bits) << 16 |
+                       shown_channel(p >> 8 & 0xFF, c.green_bits) << 8 |
+                       shown_channel(p & 0xFF, c.channel_bits);
             },
             patience);
-        if (same) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << difference;
     }
 };
 
@@ -489,30 +474,8 @@ void PrintTo(const NewModeCase& c, std::ostream* os) {
 // it shows.
 ::testing::AssertionResult shows_only(x11_test::X11Session& x, x11_test::WindowId window, int width,
                                       int height, std::uint32_t rgb) {
-    std::string difference = "no grab";
-    const bool same = eventually(
-        [&] {
-            const auto grab = x.grab(window);
-            if (!grab) return false;
-            if (grab->width != width || grab->height != height) {
-                difference =
-                    "size " + std::to_string(grab->width) + "x" + std::to_string(grab->height);
-                return false;
-            }
-            for (int y = 0; y < height; ++y)
-                for (int px = 0; px < width; ++px)
-                    if (grab->at(px, y) != rgb) {
-                        std::ostringstream out;
-                        out << "at (" << px << ", " << y << ") expected " << std::hex << rgb
-                            << ", shown " << grab->at(px, y);
-                        difference = out.str();
-                        return false;
-                    }
-            return true;
-        },
-        patience);
-    if (same) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << difference;
+    return x11_test::window_shows(
+        x, window, width, height, [rgb](int, int) { return rgb; }, patience);
 }
 
 class NewModeWhileOpen : public ::testing::TestWithParam<NewModeCase> {};
