@@ -22,42 +22,10 @@ for exe in "${programs[@]}"; do [ -x "$exe" ] || { echo "build $exe first"; exit
 source "$root/scripts/private_display.sh"
 runs="$work/runs"  # one line a run: round, program, CPU %, VmRSS kB, Pss kB
 
-# Nanoseconds that the threads of process $1 have run so far.
-run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
-pss_kb() { awk '/^Pss:/ { print $2 }' /proc/"$1"/smaps_rollup; }
+source "$root/scripts/process_sampling.sh"
 
 # Runs $2 for round $1 and appends its line to $runs.
-measure() {
-    local round="$1" exe="$2"
-    (cd "$work" && exec "$exe" </dev/null >/dev/null 2>&1) &
-    program=$!
-    sleep 1
-    local ns0 ns1 t0 t1 rss pss
-    ns0=$(run_ns "$program"); t0=$(date +%s%N)
-    sleep "$seconds"
-    ns1=$(run_ns "$program"); t1=$(date +%s%N)
-    rss=$(rss_kb "$program"); pss=$(pss_kb "$program")
-    xdotool key Escape
-    wait "$program" || true
-    program=""
-    awk -v r="$round" -v n="$(basename "$exe")" -v a="$ns0" -v b="$ns1" -v s="$t0" -v e="$t1" \
-        -v rss="$rss" -v pss="$pss" \
-        'BEGIN { printf "%d %s %.3f %d %d\n", r, n, (b - a) / (e - s) * 100, rss, pss }' >>"$runs"
-}
-
-# Median, min, max and middle half of the numbers on stdin (quartiles interpolated).
-spread() {
-    sort -g | awk -v f="$1" '{ v[NR] = $1 }
-        function q(p,   at, i) { at = p * (NR - 1) + 1; i = int(at);
-                                 return i >= NR ? v[NR] : v[i] + (at - i) * (v[i + 1] - v[i]) }
-        END { if (NR == 0) { print "no runs"; exit }
-              printf "median " f "  min " f "  max " f "  middle half " f "-" f " (%d)\n",
-                     q(0.5), v[1], v[NR], q(0.25), q(0.75), NR }'
-}
-
-# Column $1 of program $2's runs.
-column() { awk -v c="$1" -v n="$2" '$2 == n { print $c }' "$runs"; }
+measure() { sample_run "$1" "$(basename "$2")" "$2"; }
 
 # Column $1 of ours / program $2, round by round.
 ratios() {

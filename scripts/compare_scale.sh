@@ -24,40 +24,13 @@ private_display_arguments=(-noreset)
 source "$root/scripts/private_display.sh"
 runs="$work/runs"  # one line a run: round, scale, CPU %, VmRSS kB, Pss kB
 
-run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
-pss_kb() { awk '/^Pss:/ { print $2 }' /proc/"$1"/smaps_rollup; }
+source "$root/scripts/process_sampling.sh"
 
 # Runs the program at scale $2 (1x or 2x) for round $1 and appends its line to $runs.
 measure() {
-    local round="$1" scale="$2"
-    printf 'Xft.dpi:\t%s\n' "$([ "$scale" = 2x ] && echo 192 || echo 96)" | xrdb -nocpp -load
-    (cd "$work" && exec "$exe" </dev/null >/dev/null 2>&1) &
-    program=$!
-    sleep 1
-    local ns0 ns1 t0 t1 rss pss
-    ns0=$(run_ns "$program"); t0=$(date +%s%N)
-    sleep "$seconds"
-    ns1=$(run_ns "$program"); t1=$(date +%s%N)
-    rss=$(rss_kb "$program"); pss=$(pss_kb "$program")
-    xdotool key Escape
-    wait "$program" || true
-    program=""
-    awk -v r="$round" -v n="$scale" -v a="$ns0" -v b="$ns1" -v s="$t0" -v e="$t1" \
-        -v rss="$rss" -v pss="$pss" \
-        'BEGIN { printf "%d %s %.3f %d %d\n", r, n, (b - a) / (e - s) * 100, rss, pss }' >>"$runs"
+    printf 'Xft.dpi:\t%s\n' "$([ "$2" = 2x ] && echo 192 || echo 96)" | xrdb -nocpp -load
+    sample_run "$1" "$2" "$exe"
 }
-
-# Median, min, max and middle half of the numbers on stdin (quartiles interpolated).
-spread() {
-    sort -g | awk -v f="$1" '{ v[NR] = $1 }
-        function q(p,   at, i) { at = p * (NR - 1) + 1; i = int(at);
-                                 return i >= NR ? v[NR] : v[i] + (at - i) * (v[i + 1] - v[i]) }
-        END { if (NR == 0) { print "no runs"; exit }
-              printf "median " f "  min " f "  max " f "  middle half " f "-" f " (%d)\n",
-                     q(0.5), v[1], v[NR], q(0.25), q(0.75), NR }'
-}
-column() { awk -v c="$1" -v n="$2" '$2 == n { print $c }' "$runs"; }
 ratios() {
     awk -v c="$1" '$2 == "2x" { x[$1] = $c } $2 == "1x" { y[$1] = $c }
         END { for (r in x) if ((r in y) && y[r] > 0) print x[r] / y[r] }' "$runs"
