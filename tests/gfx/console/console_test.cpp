@@ -10,13 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/gfx/probe_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unused_display.h"
 
@@ -25,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using probe::Input;
 using probe::ProbeProcess;
+using test_support::eventually;
 
 constexpr auto patience = 10s;  // generous: CI machines are shared and ASan is slow
 
@@ -229,25 +232,33 @@ TEST(ConsolePipe, DeliversCodesWithoutTouchingTheTerminal) {
     EXPECT_EQ(p.output(), "");
 }
 
-// utime + stime of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    FILE* stat = std::fopen(path.c_str(), "r");
-    if (stat == nullptr) return -1;
-    char buffer[1024] = {};
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, stat);
-    std::fclose(stat);
-    const std::string text(buffer, got);
-    const std::size_t after_name = text.rfind(')');
-    if (after_name == std::string::npos) return -1;
-    std::istringstream fields(text.substr(after_name + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return utime + stime;
+// A thread of a process, as /proc shows it: nanoseconds on a CPU so far, and how often it has
+// gone to sleep by itself.
+struct ThreadUse {
+    long long run_ns = 0;
+    long long sleeps = 0;
+};
+
+ThreadUse thread_use(pid_t pid, const std::string& tid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + tid;
+    ThreadUse use;
+    std::ifstream(task + "/schedstat") >> use.run_ns;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            use.sleeps = std::stoll(line.substr(line.find(':') + 1));
+    return use;
+}
+
+// Every thread but the main one, by id.
+std::vector<std::string> other_threads(pid_t pid) {
+    std::vector<std::string> threads;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        if (entry.path().filename() != std::to_string(pid))
+            threads.push_back(entry.path().filename().string());
+    return threads;
 }
 
 struct NoInputCase {
@@ -257,16 +268,36 @@ struct NoInputCase {
 
 class ConsoleWithoutInput : public ::testing::TestWithParam<NoInputCase> {};
 
-// With nothing to read, the reader must wait, not spin: a spinning thread would use a whole
-// second of CPU in this second; the probe's own 2 ms polling uses a few hundredths.
+// With nothing to read, the reader must wait, not spin or poll: while the probe's own loop
+// goes to sleep and wakes 200 times (it polls every 2 ms), the other threads wake hardly at all
+// and run for less time than that loop did. Measured against the loop, not the clock, so that a
+// busy machine changes nothing.
 TEST_P(ConsoleWithoutInput, RunsOnWithoutKeysOrSpinning) {
     ProbeProcess p({GetParam().input, {}, {}});
     const termios before = p.modes_before_start();
     expect_ready(p);
-    const long start = cpu_ticks(p.pid());
-    std::this_thread::sleep_for(1s);
-    const long used = cpu_ticks(p.pid()) - start;
-    EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << "ticks of CPU in 1 s";
+    const std::string main_thread = std::to_string(p.pid());
+    const std::vector<std::string> others = other_threads(p.pid());
+    const auto others_use = [&] {
+        ThreadUse sum;
+        for (const std::string& tid : others) {
+            const ThreadUse use = thread_use(p.pid(), tid);
+            sum.run_ns += use.run_ns;
+            sum.sleeps += use.sleeps;
+        }
+        return sum;
+    };
+    const ThreadUse loop_before = thread_use(p.pid(), main_thread);
+    const ThreadUse others_before = others_use();
+    ASSERT_TRUE(eventually(
+        [&] { return thread_use(p.pid(), main_thread).sleeps - loop_before.sleeps >= 200; },
+        patience))
+        << "the probe's loop stopped";
+    const ThreadUse loop_after = thread_use(p.pid(), main_thread);
+    const ThreadUse others_after = others_use();
+    EXPECT_LE(others_after.sleeps - others_before.sleeps, 5) << "wakes of the other threads";
+    EXPECT_LT(others_after.run_ns - others_before.run_ns, loop_after.run_ns - loop_before.run_ns)
+        << "ns on a CPU: the other threads against the probe's loop";
     EXPECT_FALSE(p.wait_exit(0ms).has_value()) << "ended by itself";
     EXPECT_TRUE(probe::same_modes(p.terminal_modes(), before));
     kill(p.pid(), SIGTERM);
