@@ -228,13 +228,18 @@ class InstalledExample : public Installed {
     fs::path example;
 };
 
-TEST_F(InstalledExample, RunsWithoutADisplayAndEndsOnEscapeFromTheTerminal) {
+// Runs `example` with no display and Escape on its input: it must end with 0.
+void expect_ends_on_escape_without_a_display(const fs::path& example, const fs::path& folder) {
     e2e::ProgramProcess program(e2e::ProgramOptions{
-        example, temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
+        example, folder, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
     ASSERT_TRUE(program.started());
     const auto code = program.wait_for_exit(5000ms);
     ASSERT_TRUE(code) << "the example did not end on Escape";
     EXPECT_EQ(*code, 0) << program.stderr_text();
+}
+
+TEST_F(InstalledExample, RunsWithoutADisplayAndEndsOnEscapeFromTheTerminal) {
+    expect_ends_on_escape_without_a_display(example, temp.path());
 }
 
 // The shared libraries a program loads, as ldd lists them.
@@ -351,12 +356,7 @@ class InstalledForPkgConfig : public ::testing::Test {
 };
 
 TEST_F(InstalledForPkgConfig, BuildsTheExampleThatRunsWithoutADisplayLinkingNoWindowSystem) {
-    e2e::ProgramProcess program(e2e::ProgramOptions{
-        example, temp.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "\x1b"});
-    ASSERT_TRUE(program.started());
-    const auto code = program.wait_for_exit(5000ms);
-    ASSERT_TRUE(code) << "the example did not end on Escape";
-    EXPECT_EQ(*code, 0) << program.stderr_text();
+    expect_ends_on_escape_without_a_display(example, temp.path());
     const std::string libraries = loaded_libraries(example);
     for (const char* library : unlinked_libraries)
         EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in:\n" << libraries;
