@@ -103,7 +103,9 @@ class WaylandBackend final : public Backend {
         // (a compositor may wait for its outputs before it places a window).
         const auto started = std::chrono::steady_clock::now();
         const auto answer_deadline = started + std::chrono::milliseconds(answer_patience_ms);
-        display_ = wl_display_connect(nullptr);
+        const int connection = connect_wayland_socket(answer_deadline);
+        if (connection < 0) return false;
+        display_ = wl_display_connect_to_fd(connection);  // closes it when it fails
         if (display_ == nullptr) return false;
         if (!spare_.hold()) return false;
         if (!read_globals(display_, globals_, answer_deadline, spare_)) return false;

@@ -1,10 +1,15 @@
 #include "gfx/wayland/wayland_connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -72,19 +77,53 @@ void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
     remove_output(static_cast<WaylandGlobals*>(data)->outputs, name);
 }
 
-}  // namespace
-
-bool wayland_socket_exists() {
+// The socket WAYLAND_DISPLAY names (a relative name in XDG_RUNTIME_DIR); empty without one.
+std::string wayland_socket_path() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || name[0] == '\0') return false;
+    if (name == nullptr || name[0] == '\0') return {};
     std::string path = name;
     if (path[0] != '/') {
         const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime_dir == nullptr || runtime_dir[0] != '/') return false;
+        if (runtime_dir == nullptr || runtime_dir[0] != '/') return {};
         path = std::string(runtime_dir) + "/" + path;
     }
+    return path;
+}
+
+constexpr int connect_retry_ms = 10;
+
+}  // namespace
+
+bool wayland_socket_exists() {
+    const std::string path = wayland_socket_path();
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+int connect_wayland_socket(Deadline deadline) {
+    const std::string path = wayland_socket_path();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    // Not waiting: a Unix socket whose listener's queue is full says so at once (EAGAIN), and
+    // is asked again until the deadline.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            close(fd);
+            return -1;
+        }
+        poll(nullptr, 0, connect_retry_ms);
+    }
+    // Then blocking, as libwayland's own connection is.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void silence_wayland_log() {

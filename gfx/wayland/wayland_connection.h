@@ -26,6 +26,13 @@ namespace gfx {
 // Without one libwayland is not even asked, so nothing is tried in an X session.
 bool wayland_socket_exists();
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A connection to the socket WAYLAND_DISPLAY names, for wl_display_connect_to_fd; -1 when there
+// is none by `deadline`. A compositor whose queue of new connections is full makes a plain
+// connect() wait for as long as it does not take them (libwayland's own connect would).
+int connect_wayland_socket(Deadline deadline);
+
 // libwayland's own messages (it prints them on stderr) discarded; for the whole process.
 void silence_wayland_log();
 
@@ -41,8 +48,6 @@ struct WaylandGlobals {
     wp_viewporter* viewporter = nullptr;  // nullptr: a fractional scale is drawn at a whole one
     WaylandOutputs outputs;               // with their scales, followed as they come and go
 };
-
-using Deadline = std::chrono::steady_clock::time_point;
 
 // Reads and dispatches the compositor's events until `done()` holds; false when the deadline
 // passes first or the connection fails. `spare` is given up around each read, for a descriptor

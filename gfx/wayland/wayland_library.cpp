@@ -10,7 +10,7 @@ namespace {
 
 // The names are spelt out: the macros of wayland_library.h stand for the table's fields.
 void find_functions(SharedLibrary& library, WaylandClientLibrary& f) {
-    find_function(library, "wl_display_connect", f.display_connect);
+    find_function(library, "wl_display_connect_to_fd", f.display_connect_to_fd);
     find_function(library, "wl_display_disconnect", f.display_disconnect);
     find_function(library, "wl_display_get_fd", f.display_get_fd);
     find_function(library, "wl_display_flush", f.display_flush);

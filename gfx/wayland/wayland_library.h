@@ -20,7 +20,7 @@
 namespace gfx {
 
 struct WaylandClientLibrary {
-    decltype(&::wl_display_connect) display_connect = nullptr;
+    decltype(&::wl_display_connect_to_fd) display_connect_to_fd = nullptr;
     decltype(&::wl_display_disconnect) display_disconnect = nullptr;
     decltype(&::wl_display_get_fd) display_get_fd = nullptr;
     decltype(&::wl_display_flush) display_flush = nullptr;
@@ -47,7 +47,7 @@ bool load_wayland_client_library();
 
 }  // namespace gfx
 
-#define wl_display_connect ::gfx::wayland_client.display_connect
+#define wl_display_connect_to_fd ::gfx::wayland_client.display_connect_to_fd
 #define wl_display_disconnect ::gfx::wayland_client.display_disconnect
 #define wl_display_get_fd ::gfx::wayland_client.display_get_fd
 #define wl_display_flush ::gfx::wayland_client.display_flush

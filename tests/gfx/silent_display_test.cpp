@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -294,6 +295,53 @@ TEST(StoppingOnceTheDisplayIsOpen, TheTerminalKeepsTheKeysAndEscapeEndsItSilentl
     probe::expect_ended_by_escape(p, patience);
     done = true;
     relay.join();
+}
+
+// Connections to the Unix socket `path` that nobody takes, until its listener's queue is full:
+// a further connect() then waits for as long as the listener takes none (and, not waiting,
+// fails with EAGAIN at once). Empty when the queue never filled.
+std::vector<int> fill_queue(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::vector<int> waiting;
+    for (int i = 0; i < 4096; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            waiting.push_back(fd);
+            continue;
+        }
+        const bool full = errno == EAGAIN;
+        close(fd);
+        if (full) return waiting;
+        break;
+    }
+    for (const int fd : waiting)
+        close(fd);
+    return {};
+}
+
+TEST(CompositorWithAFullQueue, IsGivenUpAndEscapeTypedInTheTerminalEndsItSilently) {
+    const test_support::TempDir runtime_dir("full-runtime");
+    ASSERT_FALSE(runtime_dir.path().empty());
+    test_support::SilentListener compositor;
+    const std::string path = (runtime_dir.path() / "wayland-full").string();
+    ASSERT_TRUE(compositor.listen_at_path(path));
+    const std::vector<int> waiting = fill_queue(path);
+    ASSERT_FALSE(waiting.empty()) << "the compositor's queue of connections never filled";
+    probe::ProbeProcess p(
+        {probe::Input::terminal,
+         {{"XDG_RUNTIME_DIR", runtime_dir.path().string()}, {"WAYLAND_DISPLAY", "wayland-full"}},
+         {}});
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
+    p.type("\x1b");
+    EXPECT_EQ(probe::screen_opened(p, patience), std::optional<bool>(false))
+        << probe::how_it_stands(p) << "; " << p.output();
+    probe::expect_ended_by_escape(p, patience);
+    for (const int fd : waiting)
+        close(fd);
 }
 
 }  // namespace
