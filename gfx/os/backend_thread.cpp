@@ -40,7 +40,7 @@ void BackendThread::ready(bool opened) {
 bool BackendThread::stop_within(int timeout_ms) {
     stopping_ = true;
     wake();
-    if (!ended_future_.valid()) return true;  // never started
+    if (!thread_.joinable()) return true;  // never started, or already joined
     return ended_future_.wait_for(std::chrono::milliseconds(timeout_ms)) ==
            std::future_status::ready;
 }
