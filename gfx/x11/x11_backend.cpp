@@ -201,8 +201,8 @@ class X11Backend final : public Backend {
         XkbSetDetectableAutoRepeat(display_, True, &supported);
         // Loads the keyboard's layout now rather than at the first key press.
         XkbKeysymToModifiers(display_, XK_Num_Lock);
-        // And the locale's conversions that a key's lookup loads: from here on a key costs no
-        // allocation.
+        // And the locale's conversions that a key's first lookup loads, while there is room
+        // for them, rather than at the first key.
         XKeyEvent press{};
         press.type = KeyPress;
         press.display = display_;
