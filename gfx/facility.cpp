@@ -37,6 +37,8 @@ struct Facility {
     // The terminal's keys, whenever no window delivers them: while a window is being opened,
     // beside a window nobody can type into, and without a window.
     Running keys;
+    // The window has had the keys since the terminal stopped.
+    bool keys_in_window = false;
 
     Facility() = default;
     ~Facility() { close(*this); }
@@ -91,6 +93,7 @@ void drop_screen(Screen& screen) {
 }
 
 void close(Facility& f) {
+    f.keys_in_window = false;
     stop(f.keys, running_backends[1]);
     stop(f.shown, running_backends[0]);
     drop_screen(f.screen);
@@ -121,10 +124,12 @@ Running start_first(Screen& screen, bool to_show, const BackendEntry* named) {
     for (const BackendEntry& entry : backend_table()) {
         if (to_show ? !entry.shows_screen : !entry.keys_alone) continue;
         if (!tried(entry, named)) continue;
-        // A backend that could not have the memory it needs is one that cannot be had here.
+        // A backend that could not have the memory it needs is one that cannot be had here. The
+        // terminal's reader throws nothing and has its room even when the heap has none.
         try {
             Running running;
-            running.link = std::make_unique<ScreenLink>(screen, lose_display);
+            running.link.reset(new (std::nothrow) ScreenLink(screen, lose_display));
+            if (!running.link) continue;
             running.backend = entry.start(*running.link);
             if (running.backend) return running;
         } catch (const std::exception&) {
@@ -157,16 +162,31 @@ void hand_keys_to_window(Facility& f) {
     // Kept past its backend, which uses it until it has stopped.
     std::unique_ptr<ScreenLink> terminal = std::move(f.keys.link);
     stop(f.keys, running_backends[1]);
+    f.keys_in_window = true;
     if (!terminal) return;
     std::lock_guard guard(f.screen.lock);
     for (std::size_t i = 0; i < f.screen.held.size(); ++i)
         if (terminal->held()[i]) f.screen.held[i] = false;
 }
 
+// A window that can no longer read its keys (memory ran out, or its keymap could not be had)
+// leaves them to the terminal again, which needs none of the heap; nothing it held stays held.
+void take_keys_back_from_window(Facility& f) {
+    f.keys_in_window = false;
+    {
+        std::lock_guard guard(f.screen.lock);
+        f.screen.held = {};
+    }
+    run(f.keys, running_backends[1], start_first(f.screen, false, keys_entry(named_entry())));
+}
+
 // Outside the screen lock: a backend without a thread publishes its keys the way its thread
 // would, by trying the lock.
 void pump_keys(Facility& f) {
-    if (f.keys.backend && window_has_the_keys(f)) hand_keys_to_window(f);
+    if (f.keys.backend && window_has_the_keys(f))
+        hand_keys_to_window(f);
+    else if (f.keys_in_window && !window_has_the_keys(f))
+        take_keys_back_from_window(f);
     if (f.keys.backend)
         f.keys.backend->pump();
     else if (f.shown.backend)

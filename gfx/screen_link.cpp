@@ -8,6 +8,8 @@
 
 namespace gfx {
 
+SpareRoom<ScreenLink> ScreenLink::spare_;
+
 ScreenLink::ScreenLink(Screen& shared, LostDisplay on_lost) : screen_(shared), on_lost_(on_lost) {
     std::lock_guard guard(screen_.lock);
     width_ = screen_.framebuffer.width;

@@ -11,11 +11,14 @@
 // program: a hand-over only tries the screen lock, and says when the program held it.
 
 #include <array>
+#include <cstddef>
+#include <new>
 #include <string_view>
 
 #include "gfx/keys/key_queue.h"
 #include "gfx/keys/typed_key.h"
 #include "gfx/screen.h"
+#include "gfx/spare_room.h"
 
 namespace gfx {
 
@@ -29,6 +32,12 @@ class ScreenLink {
     ~ScreenLink();
     ScreenLink(const ScreenLink&) = delete;
     ScreenLink& operator=(const ScreenLink&) = delete;
+
+    // Made with new (std::nothrow): the terminal's link has room even when the heap has none.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return spare_.allocate(size);
+    }
+    static void operator delete(void* block) noexcept { spare_.release(block); }
 
     // The framebuffer's size, which stays as it is while a backend runs; 0 x 0 without a screen.
     int width() const { return width_; }
@@ -97,6 +106,8 @@ class ScreenLink {
     bool keys_waiting_ = false;
     bool wakes_ = false;  // the screen's present_wake is this link's
     DeadKeys dead_keys_;
+
+    static SpareRoom<ScreenLink> spare_;
 };
 
 }  // namespace gfx

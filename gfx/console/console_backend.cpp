@@ -10,13 +10,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <vector>
+#include <cstddef>
+#include <new>
 
 #include "gfx/backend.h"
 #include "gfx/console/terminal_mode.h"
 #include "gfx/keys/terminal_keys.h"
 #include "gfx/os/backend_thread.h"
 #include "gfx/platforms/backend_starts.h"
+#include "gfx/spare_room.h"
 
 namespace gfx {
 namespace {
@@ -45,6 +47,13 @@ std::int64_t now_ms() {
 class ConsoleBackend final : public Backend {
   public:
     explicit ConsoleBackend(ScreenLink& link) : link_(link) {}
+
+    // Made with new (std::nothrow): the terminal is the way out when the heap has no room, so
+    // the reader has room kept aside, and needs none while it reads.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return spare.allocate(size);
+    }
+    static void operator delete(void* block) noexcept { spare.release(block); }
 
     ~ConsoleBackend() override {
         if (terminal_) terminal_->wake_on_continue(no_wake_signal);  // before it is closed
@@ -116,8 +125,8 @@ class ConsoleBackend final : public Backend {
     bool ours_now() const { return !terminal_ || !terminal_->waiting_for_foreground(); }
 
     // Reads what is there; false once the input has ended (or failed, or was never open).
-    bool read_input(std::int64_t now, std::vector<TerminalKey>& keys) {
-        std::array<unsigned char, 256> buffer{};
+    bool read_input(std::int64_t now, TerminalKeys& keys) {
+        std::array<unsigned char, max_terminal_bytes> buffer{};
         const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
         if (got < 0) return errno == EINTR || errno == EAGAIN;
         if (got == 0) return false;
@@ -160,7 +169,7 @@ class ConsoleBackend final : public Backend {
     ScreenLink& link_;
     bool threaded_ = false;
     bool reading_ = false;
-    std::vector<TerminalKey> keys_;
+    TerminalKeys keys_;
     std::unique_ptr<TerminalMode> terminal_;
     TerminalKeyParser parser_;
     std::array<std::int64_t, scancode_count> pressed_at_ = make_unpressed();
@@ -173,13 +182,17 @@ class ConsoleBackend final : public Backend {
         times.fill(-1);
         return times;
     }
+
+    static SpareRoom<ConsoleBackend> spare;
 };
+
+SpareRoom<ConsoleBackend> ConsoleBackend::spare;
 
 }  // namespace
 
 std::unique_ptr<Backend> start_console_backend(ScreenLink& link) {
-    auto backend = std::make_unique<ConsoleBackend>(link);
-    backend->start();
+    std::unique_ptr<ConsoleBackend> backend(new (std::nothrow) ConsoleBackend(link));
+    if (backend) backend->start();
     return backend;
 }
 

@@ -184,6 +184,8 @@ void remove_handlers() {
 
 }  // namespace
 
+SpareRoom<TerminalMode> TerminalMode::spare_;
+
 std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
     if (active || !isatty(fd)) return nullptr;
     saved_fd = fd;
@@ -206,7 +208,7 @@ std::unique_ptr<TerminalMode> TerminalMode::enter(int fd) {
         modes_pending = 0;
         return nullptr;
     }
-    return std::unique_ptr<TerminalMode>(new TerminalMode);
+    return std::unique_ptr<TerminalMode>(new (std::nothrow) TerminalMode);
 }
 
 void TerminalMode::wake_on_continue(WakeSignal wake) {

@@ -8,9 +8,12 @@
 // back and stops; SIGCONT in the foreground (`fg`) sets ours again. In the background (started
 // there, or `bg`) the terminal is left alone until the run is in the foreground.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "gfx/os/wake_signal.h"
+#include "gfx/spare_room.h"
 
 namespace gfx {
 
@@ -38,8 +41,16 @@ class TerminalMode {
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
 
+    // The terminal's reader is the way out when the heap has no room: so is this.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return spare_.allocate(size);
+    }
+    static void operator delete(void* block) noexcept { spare_.release(block); }
+
   private:
     TerminalMode() = default;
+
+    static SpareRoom<TerminalMode> spare_;
 };
 
 }  // namespace gfx

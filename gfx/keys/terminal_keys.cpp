@@ -42,7 +42,7 @@ TerminalKey extended_key(int code, int scancode) {
 }
 
 // A single byte that is not the start of a sequence.
-void plain_byte(unsigned char c, std::vector<TerminalKey>& keys) {
+void plain_byte(unsigned char c, TerminalKeys& keys) {
     switch (c) {
         case '\r':
         case '\n':
@@ -69,7 +69,7 @@ void plain_byte(unsigned char c, std::vector<TerminalKey>& keys) {
 }
 
 // Keys named by the final letter of "ESC [ ... X" or "ESC O X".
-bool cursor_key(unsigned char final_byte, std::vector<TerminalKey>& keys) {
+bool cursor_key(unsigned char final_byte, TerminalKeys& keys) {
     switch (final_byte) {
         case 'A':
             keys.push_back(extended_key(extended::up, sc_up));
@@ -105,7 +105,7 @@ bool cursor_key(unsigned char final_byte, std::vector<TerminalKey>& keys) {
 }
 
 // "ESC [ n ~" keys, by n.
-void tilde_key(int number, std::vector<TerminalKey>& keys) {
+void tilde_key(int number, TerminalKeys& keys) {
     switch (number) {
         case 1:
         case 7:
@@ -148,7 +148,7 @@ void tilde_key(int number, std::vector<TerminalKey>& keys) {
 }
 
 // Keypad keys in application mode, "ESC O p" (0) to "ESC O y" (9) and the operators.
-bool keypad_key(unsigned char final_byte, std::vector<TerminalKey>& keys) {
+bool keypad_key(unsigned char final_byte, TerminalKeys& keys) {
     if (final_byte >= 'p' && final_byte <= 'y') {
         constexpr int scancodes[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
         keys.push_back({std::string(1, static_cast<char>('0' + final_byte - 'p')),
@@ -186,7 +186,7 @@ bool keypad_key(unsigned char final_byte, std::vector<TerminalKey>& keys) {
 }
 
 // A complete "ESC [ params final" (pending holds all of it).
-void csi_sequence(const TerminalKeyParser& p, std::vector<TerminalKey>& keys) {
+void csi_sequence(const TerminalKeyParser& p, TerminalKeys& keys) {
     const unsigned char final_byte = p.pending[p.length - 1];
     // Linux console F1-F5: "ESC [ [ A" to "ESC [ [ E".
     if (p.length == 4 && p.pending[2] == '[') {
@@ -221,13 +221,13 @@ void csi_sequence(const TerminalKeyParser& p, std::vector<TerminalKey>& keys) {
     cursor_key(final_byte, keys);
 }
 
-void ss3_sequence(const TerminalKeyParser& p, std::vector<TerminalKey>& keys) {
+void ss3_sequence(const TerminalKeyParser& p, TerminalKeys& keys) {
     const unsigned char final_byte = p.pending[p.length - 1];
     if (!cursor_key(final_byte, keys)) keypad_key(final_byte, keys);
 }
 
 // Decodes a complete UTF-8 sequence held in pending: Latin-1 characters become their byte.
-void utf8_sequence(const TerminalKeyParser& p, std::vector<TerminalKey>& keys) {
+void utf8_sequence(const TerminalKeyParser& p, TerminalKeys& keys) {
     const std::string text(reinterpret_cast<const char*>(p.pending.data()), p.length);
     std::string code = code_for_text(text);
     if (!code.empty()) keys.push_back({std::move(code), 0});
@@ -249,7 +249,7 @@ void reset(TerminalKeyParser& p) {
     p.skipping = false;
 }
 
-void start(TerminalKeyParser& p, unsigned char c, std::vector<TerminalKey>& keys) {
+void start(TerminalKeyParser& p, unsigned char c, TerminalKeys& keys) {
     if (c == esc || utf8_length(c) != 0) {
         p.pending[0] = c;
         p.length = 1;
@@ -259,7 +259,7 @@ void start(TerminalKeyParser& p, unsigned char c, std::vector<TerminalKey>& keys
     plain_byte(c, keys);
 }
 
-void feed_byte(TerminalKeyParser& p, unsigned char c, std::vector<TerminalKey>& keys) {
+void feed_byte(TerminalKeyParser& p, unsigned char c, TerminalKeys& keys) {
     if (p.skipping) {
         if (is_final_byte(c))
             reset(p);
@@ -327,7 +327,7 @@ void feed_byte(TerminalKeyParser& p, unsigned char c, std::vector<TerminalKey>& 
 }  // namespace
 
 void feed_terminal_bytes(TerminalKeyParser& parser, std::span<const unsigned char> bytes,
-                         std::int64_t now_ms, std::vector<TerminalKey>& keys) {
+                         std::int64_t now_ms, TerminalKeys& keys) {
     // A sequence left waiting past its deadline is over, whatever these bytes are.
     expire_terminal_input(parser, now_ms, keys);
     for (const unsigned char c : bytes)
@@ -340,14 +340,13 @@ std::int64_t terminal_input_deadline(const TerminalKeyParser& parser) {
     return parser.last_byte_ms + lone_escape_ms;
 }
 
-void expire_terminal_input(TerminalKeyParser& parser, std::int64_t now_ms,
-                           std::vector<TerminalKey>& keys) {
+void expire_terminal_input(TerminalKeyParser& parser, std::int64_t now_ms, TerminalKeys& keys) {
     const std::int64_t deadline = terminal_input_deadline(parser);
     if (deadline < 0 || now_ms < deadline) return;
     finish_terminal_input(parser, keys);
 }
 
-void finish_terminal_input(TerminalKeyParser& parser, std::vector<TerminalKey>& keys) {
+void finish_terminal_input(TerminalKeyParser& parser, TerminalKeys& keys) {
     if (!parser.skipping && parser.length > 0 && parser.pending[0] == esc) {
         if (parser.length == 1)
             keys.push_back({"\x1b", sc_escape});

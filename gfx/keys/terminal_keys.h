@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace gfx {
 
@@ -33,9 +32,33 @@ struct TerminalKeyParser {
     std::int64_t last_byte_ms = 0;
 };
 
-// Parses `bytes` received at `now_ms`, appending each key completed by them to `keys`.
+// Bytes fed at once, at most.
+inline constexpr std::size_t max_terminal_bytes = 64;
+
+// The keys one call completes, in order: one at most for each byte fed, and one for a sequence
+// whose time ran out. A list of fixed size holds them, so that reading the terminal needs no room
+// on the heap: it is the way out when the heap has none.
+class TerminalKeys {
+  public:
+    static constexpr std::size_t capacity = max_terminal_bytes + 1;
+    void push_back(TerminalKey key) {
+        if (count_ < capacity) keys_[count_++] = std::move(key);
+    }
+    void clear() { count_ = 0; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const TerminalKey* begin() const { return keys_.data(); }
+    const TerminalKey* end() const { return keys_.data() + count_; }
+
+  private:
+    std::array<TerminalKey, capacity> keys_{};
+    std::size_t count_ = 0;
+};
+
+// Parses `bytes` (max_terminal_bytes at most) received at `now_ms`, appending each key completed
+// by them to `keys`.
 void feed_terminal_bytes(TerminalKeyParser& parser, std::span<const unsigned char> bytes,
-                         std::int64_t now_ms, std::vector<TerminalKey>& keys);
+                         std::int64_t now_ms, TerminalKeys& keys);
 
 // When an unfinished sequence is waiting, the time at which expire_terminal_input resolves it;
 // -1 when nothing waits.
@@ -43,10 +66,9 @@ std::int64_t terminal_input_deadline(const TerminalKeyParser& parser);
 
 // Resolves an unfinished sequence whose follow-up did not come by its deadline: a lone Escape
 // becomes 27, "ESC [" and "ESC O" become Alt+'[' and Alt+'O', anything longer is dropped.
-void expire_terminal_input(TerminalKeyParser& parser, std::int64_t now_ms,
-                           std::vector<TerminalKey>& keys);
+void expire_terminal_input(TerminalKeyParser& parser, std::int64_t now_ms, TerminalKeys& keys);
 
 // The input has ended: resolves an unfinished sequence at once, as at its deadline.
-void finish_terminal_input(TerminalKeyParser& parser, std::vector<TerminalKey>& keys);
+void finish_terminal_input(TerminalKeyParser& parser, TerminalKeys& keys);
 
 }  // namespace gfx

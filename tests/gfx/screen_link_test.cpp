@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "gfx/backend.h"
@@ -34,10 +35,10 @@ class Link : public ::testing::Test {
   protected:
     Link() {
         screen.framebuffer = *gfx::make_image(16, 8, gfx::screen_black);
-        link = std::make_unique<gfx::ScreenLink>(screen, never_lost);
+        link.emplace(screen, never_lost);
     }
     gfx::Screen screen;
-    std::unique_ptr<gfx::ScreenLink> link;
+    std::optional<gfx::ScreenLink> link;
 };
 
 TEST_F(Link, KnowsTheScreensSize) {

@@ -30,6 +30,24 @@ TerminalKey ch(char c, int scancode) {
     return {std::string(1, c), scancode};
 }
 
+// The parser's calls, each call's keys added to `keys`.
+void feed(gfx::TerminalKeyParser& parser, std::span<const unsigned char> bytes, std::int64_t now,
+          Keys& keys) {
+    gfx::TerminalKeys got;
+    gfx::feed_terminal_bytes(parser, bytes, now, got);
+    keys.insert(keys.end(), got.begin(), got.end());
+}
+void expire(gfx::TerminalKeyParser& parser, std::int64_t now, Keys& keys) {
+    gfx::TerminalKeys got;
+    gfx::expire_terminal_input(parser, now, got);
+    keys.insert(keys.end(), got.begin(), got.end());
+}
+void finish(gfx::TerminalKeyParser& parser, Keys& keys) {
+    gfx::TerminalKeys got;
+    gfx::finish_terminal_input(parser, got);
+    keys.insert(keys.end(), got.begin(), got.end());
+}
+
 std::string describe(const Keys& keys) {
     std::string out;
     for (const TerminalKey& k : keys) {
@@ -45,8 +63,8 @@ Keys parse(const std::string& bytes) {
     gfx::TerminalKeyParser parser;
     Keys keys;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    gfx::feed_terminal_bytes(parser, std::span(data, bytes.size()), 0, keys);
-    gfx::finish_terminal_input(parser, keys);
+    feed(parser, std::span(data, bytes.size()), 0, keys);
+    finish(parser, keys);
     return keys;
 }
 
@@ -57,10 +75,10 @@ Keys parse_byte_by_byte(const std::string& bytes) {
     std::int64_t now = 1000;
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        gfx::feed_terminal_bytes(parser, std::span(&byte, 1), now, keys);
-        gfx::expire_terminal_input(parser, ++now, keys);
+        feed(parser, std::span(&byte, 1), now, keys);
+        expire(parser, ++now, keys);
     }
-    gfx::finish_terminal_input(parser, keys);
+    finish(parser, keys);
     return keys;
 }
 
@@ -136,11 +154,11 @@ TEST(TerminalEscape, ALoneEscapeWaitsForItsTimeThenCounts) {
     gfx::TerminalKeyParser parser;
     Keys keys;
     const unsigned char escape_byte = 0x1b;
-    gfx::feed_terminal_bytes(parser, std::span(&escape_byte, 1), 500, keys);
+    feed(parser, std::span(&escape_byte, 1), 500, keys);
     EXPECT_EQ(gfx::terminal_input_deadline(parser), 500 + gfx::lone_escape_ms);
-    gfx::expire_terminal_input(parser, 500 + gfx::lone_escape_ms - 1, keys);
+    expire(parser, 500 + gfx::lone_escape_ms - 1, keys);
     EXPECT_TRUE(keys.empty()) << describe(keys);
-    gfx::expire_terminal_input(parser, 500 + gfx::lone_escape_ms, keys);
+    expire(parser, 500 + gfx::lone_escape_ms, keys);
     EXPECT_EQ(describe(keys), describe({escape}));
     EXPECT_EQ(gfx::terminal_input_deadline(parser), -1);
 }
@@ -150,8 +168,8 @@ TEST(TerminalEscape, BytesAfterTheTimeAreKeysOfTheirOwn) {
     Keys keys;
     const unsigned char escape_byte = 0x1b;
     const unsigned char rest[] = {'[', 'A'};
-    gfx::feed_terminal_bytes(parser, std::span(&escape_byte, 1), 0, keys);
-    gfx::feed_terminal_bytes(parser, rest, 200, keys);  // nobody called expire in between
+    feed(parser, std::span(&escape_byte, 1), 0, keys);
+    feed(parser, rest, 200, keys);  // nobody called expire in between
     EXPECT_EQ(describe(keys), describe({escape, ch('[', 26), ch('A', 30)}));
 }
 
@@ -159,8 +177,24 @@ TEST(TerminalEscape, NothingWaitsAfterACompleteKey) {
     gfx::TerminalKeyParser parser;
     Keys keys;
     const unsigned char bytes[] = {0x1b, '[', 'A', 'x'};
-    gfx::feed_terminal_bytes(parser, bytes, 0, keys);
+    feed(parser, bytes, 0, keys);
     EXPECT_EQ(gfx::terminal_input_deadline(parser), -1);
+}
+
+// The most one call can complete: a lone Escape whose time ran out, then a whole read of
+// letters. The list holding them has no room to grow, so none may be lost.
+TEST(TerminalEscape, AFullReadAfterALateEscapeLosesNoKey) {
+    gfx::TerminalKeyParser parser;
+    const unsigned char escape_byte = 0x1b;
+    gfx::TerminalKeys keys;
+    gfx::feed_terminal_bytes(parser, std::span(&escape_byte, 1), 0, keys);
+    ASSERT_TRUE(keys.empty());
+    const std::string letters(gfx::max_terminal_bytes, 'q');
+    const auto* data = reinterpret_cast<const unsigned char*>(letters.data());
+    gfx::feed_terminal_bytes(parser, std::span(data, letters.size()), 100, keys);
+    Keys expected{escape};
+    expected.insert(expected.end(), letters.size(), ch('q', 16));
+    EXPECT_EQ(describe(Keys(keys.begin(), keys.end())), describe(expected));
 }
 
 }  // namespace
