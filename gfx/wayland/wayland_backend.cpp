@@ -59,7 +59,9 @@ class WaylandBackend final : public Backend {
     explicit WaylandBackend(ScreenLink& link) : link_(link) {}
 
     // Settled before the window is reported open: the seat's capabilities come with it.
-    bool delivers_keys() const override { return has_keyboard_; }
+    // A keyboard whose keymap could not be had (no memory for it, or one that does not compile)
+    // types nothing: the terminal has the keys until a keymap comes that does.
+    bool delivers_keys() const override { return has_keyboard_ && !keymap_failed_; }
 
     ~WaylandBackend() override { thread_.stop(); }
 
@@ -72,6 +74,17 @@ class WaylandBackend final : public Backend {
   private:
     // The compositor went away (or ended our connection).
     [[noreturn]] void display_lost() const { link_.display_lost(); }
+
+    // The connection broke. libwayland breaks it itself, with ENOMEM, when it has no memory for
+    // a message: the compositor is still there, so this is no lost display. The window stops
+    // here and the terminal has the keys again (see answering()).
+    void connection_broken() {
+        const int error = wl_display_get_error(display_);
+        if ((error != 0 ? error : errno) != ENOMEM) display_lost();
+        out_of_memory_ = true;
+    }
+
+    bool answering() const override { return !out_of_memory_; }
 
     void run() {
         const bool opened = open();
@@ -87,9 +100,9 @@ class WaylandBackend final : public Backend {
         // waits for that instead of preempting it. Not sooner: the start is a chain of replies.
         sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-        while (!thread_.stopping()) {
+        while (!thread_.stopping() && !out_of_memory_) {
             wait_for_events();
-            cycle();
+            if (!out_of_memory_) cycle();
         }
         close();
     }
@@ -189,7 +202,7 @@ class WaylandBackend final : public Backend {
     // queue while this thread sleeps.
     void wait_for_events() {
         while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) display_lost();
+            if (wl_display_dispatch_pending(display_) < 0) return connection_broken();
         }
         std::array<pollfd, 3> fds{};
         fds[0] = {wl_display_get_fd(display_), POLLIN, 0};
@@ -199,17 +212,17 @@ class WaylandBackend final : public Backend {
         if (wl_display_flush(display_) < 0) {
             if (errno != EAGAIN) {
                 wl_display_cancel_read(display_);
-                display_lost();
+                return connection_broken();
             }
             fds[0].events |= POLLOUT;
         }
         const int ready = poll(fds.data(), fds.size(), retry_ ? retry_ms : -1);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-            if (!read_and_dispatch(display_, spare_)) display_lost();
+            if (!read_and_dispatch(display_, spare_)) return connection_broken();
         } else {
             wl_display_cancel_read(display_);
         }
-        if (wl_display_dispatch_pending(display_) < 0) display_lost();
+        if (wl_display_dispatch_pending(display_) < 0) return connection_broken();
         if (ready > 0 && (fds[1].revents & POLLIN) != 0) thread_.drain();
         if (ready > 0 && (fds[2].revents & POLLIN) != 0) repeat_due();
     }
@@ -231,7 +244,7 @@ class WaylandBackend final : public Backend {
             ready_ = buffers_->free_buffer(buffer_width_, buffer_height_,
                                            RowSpan{0, picture_height_ - 1});
         if (ready_ >= 0 && frame_callback_ == nullptr) commit(window);
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) display_lost();
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) connection_broken();
     }
 
     // The outputs the window is on, or their scales, changed: at a new scale the window is
@@ -388,15 +401,18 @@ class WaylandBackend final : public Backend {
     static void on_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                           std::uint32_t size) {
         auto& self = *static_cast<WaylandBackend*>(data);
+        bool compiled = false;
         if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0 && size <= max_keymap_bytes) {
             void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (text != MAP_FAILED) {
-                self.keys_.use_keymap(std::string_view(static_cast<const char*>(text), size));
+                compiled =
+                    self.keys_.use_keymap(std::string_view(static_cast<const char*>(text), size));
                 // Key numbers may mean other keys now: none is taken as still held.
                 self.release_all_keys();
                 munmap(text, size);
             }
         }
+        self.keymap_failed_ = !compiled;
         ::close(fd);
     }
 
@@ -489,6 +505,8 @@ class WaylandBackend final : public Backend {
 
     wl_keyboard* keyboard_ = nullptr;
     std::atomic<bool> has_keyboard_{false};
+    std::atomic<bool> out_of_memory_{false};  // the connection broke for want of memory
+    std::atomic<bool> keymap_failed_{false};  // the last keymap sent could not be used
     KeymapKeys keys_;
     KeyRepeat repeat_;
     bool focused_ = false;
