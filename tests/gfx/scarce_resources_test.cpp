@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using test_support::eventually;
 
 constexpr auto patience = 20s;                    // shared CI machines and ASan are slow
+constexpr auto window_patience = 5s;              // for a key from a window that is there
 constexpr std::uint32_t probe_colour = 0x3366CC;  // facility_probe's default fill
 
 // A sanitizer build's undefined-behaviour checker opens a pipe of its own (two descriptors) the
@@ -97,6 +98,14 @@ void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool 
         ASSERT_TRUE(eventually([&] { return s.sway.picture_shown(probe_colour); }, patience))
             << "said a screen opened, but its picture never showed";
         ASSERT_EQ(s.sway.type({"-k", "Escape"}), 0);
+        // A window whose memory ran out on the way (for the keyboard's keymap, say) goes, and
+        // gives the keys back to the terminal: Escape there, then.
+        if (!p.wait_for("key 1B", window_patience)) {
+            ASSERT_TRUE(probe::terminal_read_within(p, patience))
+                << "Escape typed into the window was not read, and the terminal has no keys: "
+                << probe::how_it_stands(p) << "; " << p.lines_text() << p.output();
+            p.type("\x1b");
+        }
     }
     probe::expect_ended_by_escape(p, patience);
 }
@@ -187,5 +196,59 @@ std::vector<AddressSpaceCase> address_space_cases() {
 
 INSTANTIATE_TEST_SUITE_P(, LittleAddressSpace, ::testing::ValuesIn(address_space_cases()),
                          address_case_name);
+
+struct AllocationCase {
+    Display display;
+    long first_failing;  // the first allocation of the process that fails, counted from 0
+};
+
+std::string allocation_case_name(const ::testing::TestParamInfo<AllocationCase>& info) {
+    const char* display[] = {"no_display", "x11", "sway"};
+    return std::string(display[static_cast<int>(info.param.display)]) + "_from_" +
+           std::to_string(info.param.first_failing);
+}
+
+class FailingAllocations : public ::testing::TestWithParam<AllocationCase> {};
+
+// Every allocation from the case's on fails, whoever makes it: the C++ runtime, the loader, the
+// facility. The cases cover the facility's own start: the terminal's reader, its link and the
+// terminal's modes, the framebuffer, the window's backend and its thread; whatever of it cannot
+// be had, the terminal's keys count. Past them the window systems' libraries take over, which
+// end the process when an allocation of theirs fails (libX11 asserts; xkbcommon writes through
+// the null pointer it was given). The first allocation of all, the runtime's room for
+// exceptions, is not among them: without it no C++ program can report that memory ran out.
+TEST_P(FailingAllocations, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
+    if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
+    const AllocationCase c = GetParam();
+    if (c.display == Display::sway)
+        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    const std::string shim = c.display == Display::sway
+                                 ? session.sway.runnable_copy(FAILING_ALLOCATIONS)
+                                 : std::string(FAILING_ALLOCATIONS);
+    ASSERT_FALSE(shim.empty());
+    options.set_env.emplace_back("LD_PRELOAD", shim);
+    options.set_env.emplace_back("FAIL_ALLOCATIONS_FROM", std::to_string(c.first_failing));
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    const auto window = probe::screen_opened(p, patience);
+    ASSERT_TRUE(window.has_value())
+        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
+    expect_a_way_out(c.display, session, p, *window);
+}
+
+std::vector<AllocationCase> allocation_cases() {
+    std::vector<AllocationCase> cases;
+    for (const Display display : {Display::none, Display::x11, Display::sway}) {
+        for (long first = 1; first <= 30; ++first)
+            cases.push_back({display, first});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailingAllocations, ::testing::ValuesIn(allocation_cases()),
+                         allocation_case_name);
 
 }  // namespace

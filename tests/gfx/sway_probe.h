@@ -72,6 +72,12 @@ class SwayProbe {
         return sway_->run(argv);
     }
 
+    // A copy of `file` that sway's user can read and run (a library to preload, say); its path,
+    // or empty.
+    std::string runnable_copy(const std::filesystem::path& file) const {
+        return copies_.copy_runnable(file).string();
+    }
+
   private:
     bool fail(const std::string& why) {
         error_ = why;

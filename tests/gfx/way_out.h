@@ -62,7 +62,10 @@ inline bool terminal_read_within(ProbeProcess& p, std::chrono::milliseconds time
 // printed nothing, and left the terminal in the modes it found.
 inline void expect_ended_by_escape(ProbeProcess& p, std::chrono::milliseconds timeout) {
     const termios& before = p.modes_before_start();
-    EXPECT_TRUE(p.wait_for("key 1B", timeout)) << "Escape never read: " << p.lines_text();
+    const bool read_before =
+        std::find(p.history().begin(), p.history().end(), "key 1B") != p.history().end();
+    EXPECT_TRUE(read_before || p.wait_for("key 1B", timeout))
+        << "Escape never read: " << p.lines_text();
     const auto exit = p.wait_exit(timeout);
     ASSERT_TRUE(exit.has_value()) << "still running after Escape";
     EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal;
