@@ -6,10 +6,11 @@
 // backend goes on without one or is not used: a library must not end its program for that.
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <future>
-#include <thread>
+#include <mutex>
 
+#include "gfx/os/native_thread.h"
 #include "gfx/os/wake_signal.h"
 
 namespace gfx {
@@ -37,7 +38,7 @@ class BackendThread {
     // stuck in a call that waits on a display is then freed by its backend before stop()).
     bool stop_within(int timeout_ms);
     bool stopping() const { return stopping_; }
-    bool started() const { return thread_.joinable(); }
+    bool started() const { return thread_.running; }
 
     // Any thread: wakes the thread from its sleep on signal().
     void wake() const { raise_wake_signal(signal_); }
@@ -50,13 +51,19 @@ class BackendThread {
     bool wait(int timeout_ms) const { return wait_for_wake_signal(signal_, timeout_ms); }
 
   private:
+    static void run(void* self);
+
     std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    // A thread of the system's own: no room on the heap, no exception (see native_thread.h).
+    NativeThread thread_;
     WakeSignal signal_ = no_wake_signal;
-    std::promise<bool> opened_;
-    std::promise<void> ended_;
-    std::future<void> ended_future_;
-    bool answered_ = false;  // the body called ready()
+    std::function<void(BackendThread&)> body_;
+    // What the thread tells the one that started or stops it.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool answered_ = false;  // the body called ready(), or ended without
+    bool opened_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace gfx
