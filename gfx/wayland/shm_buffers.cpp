@@ -76,6 +76,11 @@ bool ShmBuffers::make(std::size_t slot, int width, int height) {
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
     ::close(fd);
+    // No pool when libwayland had no memory for the request (the connection is broken then).
+    if (pool == nullptr) {
+        munmap(memory, bytes);
+        return false;
+    }
     wl_buffer* buffer = wl_shm_pool_create_buffer(
         pool, 0, width, height, static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
     // The buffer keeps the pool's memory; the pool object itself is not needed any more.

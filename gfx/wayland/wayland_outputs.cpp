@@ -121,7 +121,15 @@ int scale_from_sizes(int mode_side, int logical_side) {
 void add_output(WaylandOutputs& outputs, wl_registry* registry, std::uint32_t name,
                 std::uint32_t version) {
     if (version < 2) return;  // no scale: such an output is taken as scale 1 by omission
-    auto output = std::make_unique<WaylandOutput>();
+    // Called from libwayland's dispatch, which no exception may cross: an output there is no
+    // memory for is left out, as one without a scale.
+    try {
+        outputs.list.reserve(outputs.list.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::unique_ptr<WaylandOutput> output(new (std::nothrow) WaylandOutput());
+    if (!output) return;
     output->name = name;
     output->owner = &outputs;
     output->output = static_cast<wl_output*>(
