@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,6 +239,34 @@ TEST_P(FailingAllocations, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     ASSERT_TRUE(window.has_value())
         << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
     expect_a_way_out(c.display, session, p, *window);
+}
+
+// Memory runs out once the window is up: libwayland, with no room for a message, breaks the
+// connection itself (ENOMEM). The compositor is still there: no lost display (69) but no window
+// either, and the terminal's keys, which need no memory, end the run.
+TEST(MemoryRunningOut, ABrokenConnectionOnSwayLeavesTheTerminalItsKeys) {
+    if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
+    if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(Display::sway, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    const std::string shim = session.sway.runnable_copy(FAILING_ALLOCATIONS);
+    ASSERT_FALSE(shim.empty());
+    const std::filesystem::path flag = session.sway.shared_folder() / "memory-gone";
+    options.set_env.emplace_back("LD_PRELOAD", shim);
+    options.set_env.emplace_back("FAIL_ALLOCATIONS_WHILE", flag.string());
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
+    ASSERT_TRUE(eventually([&] { return session.sway.picture_shown(probe_colour); }, patience));
+    std::ofstream{flag};
+    ASSERT_TRUE(std::filesystem::exists(flag));
+    // The next frame's requests find no memory; the window goes.
+    EXPECT_TRUE(eventually([&] { return !session.sway.picture_shown(probe_colour); }, patience))
+        << "the window stayed: " << probe::how_it_stands(p);
+    ASSERT_TRUE(probe::terminal_read_within(p, patience)) << probe::how_it_stands(p);
+    p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
 }
 
 std::vector<AllocationCase> allocation_cases() {

@@ -72,6 +72,9 @@ class SwayProbe {
         return sway_->run(argv);
     }
 
+    // A folder sway's user can read (but not write).
+    const std::filesystem::path& shared_folder() const { return copies_.path(); }
+
     // A copy of `file` that sway's user can read and run (a library to preload, say); its path,
     // or empty.
     std::string runnable_copy(const std::filesystem::path& file) const {

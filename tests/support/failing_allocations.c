@@ -1,14 +1,18 @@
-/* Preloaded into a program under test (LD_PRELOAD): every allocation from the N-th on fails,
- * N taken from FAIL_ALLOCATIONS_FROM (counted from 0, across all threads); unset, none fails.
- * What a process whose heap is used up sees, at a point the test chooses. glibc's own calls
- * into the allocator come through these names too; the real allocator is reached by its
- * __libc_ names. */
+/* Preloaded into a program under test (LD_PRELOAD): its allocations fail, at a point the test
+ * chooses. What a process whose heap is used up sees.
+ *   FAIL_ALLOCATIONS_FROM=N     every allocation from the N-th on (counted from 0, across all
+ *                               threads);
+ *   FAIL_ALLOCATIONS_WHILE=path every allocation made while `path` exists (the test creates it
+ *                               once the program is where it wants it).
+ * Neither set, none fails. glibc's own calls into the allocator come through these names too;
+ * the real allocator is reached by its __libc_ names. */
 
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
@@ -17,15 +21,22 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 
 static atomic_long allocations;
 static atomic_long first_failing = -2; /* -2: not read yet; -1: none fails */
+static const char* _Atomic failing_while = NULL;
 
-/* Read lazily: the loader allocates before any constructor of ours could run. getenv and
- * atol do not allocate. */
+/* Read lazily: the loader allocates before any constructor of ours could run. getenv, atol
+ * and access do not allocate. */
 static int this_one_fails(void) {
     long from = atomic_load(&first_failing);
     if (from == -2) {
         const char* text = getenv("FAIL_ALLOCATIONS_FROM");
         from = text != NULL && *text != '\0' ? atol(text) : -1;
+        atomic_store(&failing_while, getenv("FAIL_ALLOCATIONS_WHILE"));
         atomic_store(&first_failing, from);
+    }
+    const char* flag = atomic_load(&failing_while);
+    if (flag != NULL && access(flag, F_OK) == 0) {
+        errno = ENOMEM;
+        return 1;
     }
     if (from < 0) return 0;
     if (atomic_fetch_add(&allocations, 1) < from) return 0;
