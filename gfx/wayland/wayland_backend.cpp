@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +104,13 @@ class WaylandBackend final : public Backend {
         while (!thread_.stopping() && !out_of_memory_) {
             wait_for_events();
             if (!out_of_memory_) cycle();
+        }
+        if (out_of_memory_) {
+            // Taking the window down needs memory too (libdecor's plugin, libwayland): its
+            // objects are left as they are, and the compositor, seeing the connection end,
+            // takes the window away itself.
+            shutdown(wl_display_get_fd(display_), SHUT_RDWR);
+            return;
         }
         close();
     }
