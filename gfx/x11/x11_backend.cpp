@@ -81,7 +81,7 @@ class X11Backend final : public Backend {
         close();  // the display, if no thread could be had to take it
     }
 
-    bool answering() const override { return answering_; }
+    bool answering() const override { return answering_ && !connection_out_of_memory(); }
 
     // Starts the thread and waits for it to take the display or give up.
     bool start() {
@@ -112,11 +112,20 @@ class X11Backend final : public Backend {
         update_screen();
         XFlush(display_);
         settle();
-        while (!thread_.stopping()) {
+        while (!thread_.stopping() && !connection_out_of_memory()) {
             if (x_readable_ || XEventsQueued(display_, QueuedAlready) > 0) handle_events();
-            if (thread_.stopping()) break;
+            if (thread_.stopping() || connection_out_of_memory()) break;
             update_screen();
             wait_for_work();
+        }
+        if (connection_out_of_memory()) {
+            // Closing the display needs memory too: the connection is shut, and the server
+            // takes the window away with it.
+            watch_window_for_loss(0);
+            forget_connection(display_);
+            shutdown(connection_fd_, SHUT_RDWR);
+            display_ = nullptr;
+            return;
         }
         close();
     }

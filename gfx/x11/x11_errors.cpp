@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "gfx/backend.h"
@@ -18,11 +19,23 @@ std::atomic<const ScreenLink*> lost_display_link{nullptr};
 // waited for the server, closed later by the thread left with it) breaks quietly.
 std::atomic<Display*> watched_display{nullptr};
 
+// The window's connection broke for want of memory: libxcb shuts a connection when it has no
+// room for what the server sent, and errno still says so when Xlib's handlers run.
+std::atomic<bool> out_of_memory{false};
+
 // Set on a thread while XOpenDisplay runs there.
 thread_local bool opening_here = false;
 
 int on_io_error(Display* display) {
-    if (display == watched_display.load()) lose_display();
+    if (display == watched_display.load()) {
+        // The server is still there: no lost display. Returning lets Xlib go on to the exit
+        // handler below, which returns too, and the window's thread then stops.
+        if (errno == ENOMEM || out_of_memory.load()) {
+            out_of_memory = true;
+            return 0;
+        }
+        lose_display();
+    }
     if (opening_here) {
         // Broken before XOpenDisplay returned it (a server that answers the setup and then
         // hangs up): no exit handler of ours can be set on it yet, and Xlib's own, which comes
@@ -38,7 +51,7 @@ int on_io_error(Display* display) {
 // A connection forgotten since it was watched is one we broke ourselves (see the X11 backend's
 // stop): returning lets the call it was in give up.
 void on_io_error_exit(Display* display, void*) {
-    if (display == watched_display.load()) lose_display();
+    if (display == watched_display.load() && !out_of_memory.load()) lose_display();
 }
 
 // Returning lets Xlib unwind the call that found the connection broken (libX11 1.7 and later).
@@ -66,6 +79,10 @@ void install_silent_x_error_handlers() {
 void end_process_when_connection_breaks(Display* display) {
     watched_display = display;
     XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+}
+
+bool connection_out_of_memory() {
+    return out_of_memory.load();
 }
 
 void opening_display_on_this_thread(bool opening) {

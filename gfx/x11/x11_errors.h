@@ -23,6 +23,11 @@ void report_lost_display_to(const ScreenLink* link);
 // (it would call exit()). `display` becomes the one connection whose loss ends the process.
 void end_process_when_connection_breaks(Display* display);
 
+// Whether that connection broke for want of memory in this process (not the server's doing): the
+// window then stops without a word to the server, whose requests would need memory too, and the
+// terminal has the keys.
+bool connection_out_of_memory();
+
 // Around XOpenDisplay on a thread of call_within's: a connection broken before XOpenDisplay
 // returns it gives that call up (see call_within.h), instead of ending the process.
 void opening_display_on_this_thread(bool opening);
