@@ -19,6 +19,7 @@
 #include "tests/gfx/sway_probe.h"
 #include "tests/gfx/way_out.h"
 #include "tests/support/eventually.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
 namespace {
@@ -265,6 +266,40 @@ TEST(MemoryRunningOut, ABrokenConnectionOnSwayLeavesTheTerminalItsKeys) {
     EXPECT_TRUE(eventually([&] { return !session.sway.picture_shown(probe_colour); }, patience))
         << "the window stayed: " << probe::how_it_stands(p);
     ASSERT_TRUE(probe::terminal_read_within(p, patience)) << probe::how_it_stands(p);
+    p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
+}
+
+// The same on X11: libxcb, with no room for an event the server sent, shuts the connection
+// itself. No lost display either: the window goes, and Escape typed into the terminal ends the
+// run.
+TEST(MemoryRunningOut, ABrokenConnectionOnX11LeavesTheTerminalItsKeys) {
+    if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
+    Session session;
+    if (const auto failed = start_session(Display::x11, session)) FAIL() << *failed;
+    const test_support::TempDir folder("unicorn-memory-gone");
+    const std::filesystem::path flag = folder.path() / "memory-gone";
+    probe::Options options = session.options;
+    options.set_env.emplace_back("LD_PRELOAD", FAILING_ALLOCATIONS);
+    options.set_env.emplace_back("FAIL_ALLOCATIONS_WHILE", flag.string());
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
+    const auto shown = session.x->find_window("facility_probe", patience);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(session.x->focus_window(*shown));
+    ASSERT_TRUE(session.x->tap_key("a", 20ms));
+    ASSERT_TRUE(p.wait_for("key 61", patience)) << "the window never took a key";
+    ASSERT_FALSE(probe::keys_from_terminal(p.terminal_modes())) << "the window has the keys";
+    std::ofstream{flag};
+    ASSERT_TRUE(std::filesystem::exists(flag));
+    // A key the window has no memory to read.
+    ASSERT_TRUE(session.x->tap_key("b", 20ms));
+    ASSERT_TRUE(probe::terminal_read_within(p, patience))
+        << "the keys never came back to the terminal: " << probe::how_it_stands(p);
+    EXPECT_TRUE(
+        eventually([&] { return !session.x->find_window("facility_probe", 0ms); }, patience))
+        << "the window stayed";
     p.type("\x1b");
     probe::expect_ended_by_escape(p, patience);
 }
