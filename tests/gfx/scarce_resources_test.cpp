@@ -47,6 +47,11 @@ bool checker_lacked_descriptors(const std::string& output) {
 
 enum class Display { none, x11, sway };
 
+const char* display_name(Display display) {
+    const char* names[] = {"no_display", "x11", "sway"};
+    return names[static_cast<int>(display)];
+}
+
 struct DescriptorCase {
     Display display;
     rlim_t limit;
@@ -56,8 +61,7 @@ struct DescriptorCase {
 };
 
 std::string case_name(const ::testing::TestParamInfo<DescriptorCase>& info) {
-    const char* display[] = {"no_display", "x11", "sway"};
-    return std::string(display[static_cast<int>(info.param.display)]) + "_limit_" +
+    return std::string(display_name(info.param.display)) + "_limit_" +
            std::to_string(info.param.limit) +
            (info.param.program_takes_the_rest ? "_program_takes_the_rest" : "");
 }
@@ -113,6 +117,36 @@ void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool 
     probe::expect_ended_by_escape(p, patience);
 }
 
+// The probe on `display`, with what `limit(session, options)` adds to its options, followed to
+// its end: it says whether a screen opened, and Escape from where the keys come from ends it.
+template <typename Limit>
+void expect_a_way_out_under(Display display, Limit limit) {
+    if (display == Display::sway)
+        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(display, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    limit(session, options);
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    const auto window = probe::screen_opened(p, patience);
+    ASSERT_TRUE(window.has_value())
+        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
+    expect_a_way_out(display, session, p, *window);
+}
+
+// The tests' failing allocator preloaded into the probe (a copy sway's user can read, on sway),
+// told when to fail by `variable` (see failing_allocations.c).
+void preload_failing_allocations(Display display, const Session& session, probe::Options& options,
+                                 const char* variable, const std::string& value) {
+    const std::string shim = display == Display::sway
+                                 ? session.sway.runnable_copy(FAILING_ALLOCATIONS)
+                                 : std::string(FAILING_ALLOCATIONS);
+    ASSERT_FALSE(shim.empty()) << "no copy of the failing allocator for sway's user";
+    options.set_env.emplace_back("LD_PRELOAD", shim);
+    options.set_env.emplace_back(variable, value);
+}
+
 class FewDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
 
 TEST_P(FewDescriptors, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
@@ -159,8 +193,7 @@ struct AddressSpaceCase {
 };
 
 std::string address_case_name(const ::testing::TestParamInfo<AddressSpaceCase>& info) {
-    const char* display[] = {"no_display", "x11", "sway"};
-    return std::string(display[static_cast<int>(info.param.display)]) + "_" +
+    return std::string(display_name(info.param.display)) + "_" +
            std::to_string(info.param.megabytes) + "_mb";
 }
 
@@ -172,18 +205,9 @@ class LittleAddressSpace : public ::testing::TestWithParam<AddressSpaceCase> {};
 TEST_P(LittleAddressSpace, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer maps terabytes of shadow memory";
     const AddressSpaceCase c = GetParam();
-    if (c.display == Display::sway)
-        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
-    Session session;
-    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
-    probe::Options options = session.options;
-    options.address_space_limit = static_cast<rlim_t>(c.megabytes) << 20;
-    probe::ProbeProcess p(options);
-    ASSERT_TRUE(p.started());
-    const auto window = probe::screen_opened(p, patience);
-    ASSERT_TRUE(window.has_value())
-        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
-    expect_a_way_out(c.display, session, p, *window);
+    expect_a_way_out_under(c.display, [&](Session&, probe::Options& options) {
+        options.address_space_limit = static_cast<rlim_t>(c.megabytes) << 20;
+    });
 }
 
 std::vector<AddressSpaceCase> address_space_cases() {
@@ -206,8 +230,7 @@ struct AllocationCase {
 };
 
 std::string allocation_case_name(const ::testing::TestParamInfo<AllocationCase>& info) {
-    const char* display[] = {"no_display", "x11", "sway"};
-    return std::string(display[static_cast<int>(info.param.display)]) + "_from_" +
+    return std::string(display_name(info.param.display)) + "_from_" +
            std::to_string(info.param.first_failing);
 }
 
@@ -223,23 +246,10 @@ class FailingAllocations : public ::testing::TestWithParam<AllocationCase> {};
 TEST_P(FailingAllocations, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
     const AllocationCase c = GetParam();
-    if (c.display == Display::sway)
-        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
-    Session session;
-    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
-    probe::Options options = session.options;
-    const std::string shim = c.display == Display::sway
-                                 ? session.sway.runnable_copy(FAILING_ALLOCATIONS)
-                                 : std::string(FAILING_ALLOCATIONS);
-    ASSERT_FALSE(shim.empty());
-    options.set_env.emplace_back("LD_PRELOAD", shim);
-    options.set_env.emplace_back("FAIL_ALLOCATIONS_FROM", std::to_string(c.first_failing));
-    probe::ProbeProcess p(options);
-    ASSERT_TRUE(p.started());
-    const auto window = probe::screen_opened(p, patience);
-    ASSERT_TRUE(window.has_value())
-        << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
-    expect_a_way_out(c.display, session, p, *window);
+    expect_a_way_out_under(c.display, [&](Session& session, probe::Options& options) {
+        preload_failing_allocations(c.display, session, options, "FAIL_ALLOCATIONS_FROM",
+                                    std::to_string(c.first_failing));
+    });
 }
 
 // Memory runs out once the window is up: libwayland, with no room for a message, breaks the
@@ -251,11 +261,9 @@ TEST(MemoryRunningOut, ABrokenConnectionOnSwayLeavesTheTerminalItsKeys) {
     Session session;
     if (const auto failed = start_session(Display::sway, session)) FAIL() << *failed;
     probe::Options options = session.options;
-    const std::string shim = session.sway.runnable_copy(FAILING_ALLOCATIONS);
-    ASSERT_FALSE(shim.empty());
     const std::filesystem::path flag = session.sway.shared_folder() / "memory-gone";
-    options.set_env.emplace_back("LD_PRELOAD", shim);
-    options.set_env.emplace_back("FAIL_ALLOCATIONS_WHILE", flag.string());
+    preload_failing_allocations(Display::sway, session, options, "FAIL_ALLOCATIONS_WHILE",
+                                flag.string());
     probe::ProbeProcess p(options);
     ASSERT_TRUE(p.started());
     ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
@@ -280,8 +288,8 @@ TEST(MemoryRunningOut, ABrokenConnectionOnX11LeavesTheTerminalItsKeys) {
     const test_support::TempDir folder("unicorn-memory-gone");
     const std::filesystem::path flag = folder.path() / "memory-gone";
     probe::Options options = session.options;
-    options.set_env.emplace_back("LD_PRELOAD", FAILING_ALLOCATIONS);
-    options.set_env.emplace_back("FAIL_ALLOCATIONS_WHILE", flag.string());
+    preload_failing_allocations(Display::x11, session, options, "FAIL_ALLOCATIONS_WHILE",
+                                flag.string());
     probe::ProbeProcess p(options);
     ASSERT_TRUE(p.started());
     ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
