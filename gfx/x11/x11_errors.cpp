@@ -77,6 +77,7 @@ void install_silent_x_error_handlers() {
 }
 
 void end_process_when_connection_breaks(Display* display) {
+    out_of_memory = false;  // a new window's connection, with memory of its own so far
     watched_display = display;
     XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
 }
