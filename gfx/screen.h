@@ -34,6 +34,9 @@ struct Screen {
     // as soon as it is complete instead of polling. Set and cleared by the backend, under the
     // lock, when it starts and stops.
     PresentWake present_wake;
+    // Called when a backend has handed keys over, for a reader that forwards them at once
+    // rather than waiting for the program to ask (a window process's relay). Usually unset.
+    PresentWake keys_wake;
 };
 
 // Adds rows to the marked span, clamped to the framebuffer.

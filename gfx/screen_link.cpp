@@ -75,6 +75,7 @@ void ScreenLink::publish_keys() {
         push_key_code(screen_.keys, pop_key_code(pending_));
     screen_.held = held_;
     keys_waiting_ = false;
+    if (screen_.keys_wake.wake != nullptr) screen_.keys_wake.wake(screen_.keys_wake.context);
 }
 
 void ScreenLink::display_lost() const {

@@ -1,0 +1,223 @@
+#include "gfx/window_process/window_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gfx/os/wake_signal.h"
+#include "gfx/screen_link.h"
+#include "gfx/window_process/window_messages.h"
+
+// A sanitizer's own way to its reports, there only in a sanitized build: its report of a fault
+// of ours must still reach the terminal, where the child's other output never goes.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
+namespace gfx {
+namespace {
+
+// How often the backend's state is looked at: often until its window has the keys, which the
+// program waits for, and rarely after that.
+constexpr int state_poll_while_starting_ms = 5;
+constexpr int state_poll_ms = 100;
+
+int parent_socket = -1;
+
+// The display went away: the program's side ends the run as lost.
+void report_lost_display() {
+    WindowMessage lost;
+    lost.kind = WindowMessage::Kind::lost;
+    send_message(parent_socket, lost);
+    _exit(display_lost_exit_status);
+}
+
+// Closes every descriptor from 3 up but `keep` and `also` (-1 for none).
+void close_all_but(int keep, int also) {
+    std::array<int, 2> kept{std::min(keep, also), std::max(keep, also)};
+    unsigned from = 3;
+    for (int fd : kept) {
+        if (fd < static_cast<int>(from)) continue;
+        if (fd > static_cast<int>(from)) close_range(from, static_cast<unsigned>(fd) - 1, 0);
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    close_range(from, ~0u, 0);
+}
+
+// The child owns nothing of the program's: not its terminal, which the libraries' messages must
+// never reach, nor its descriptors, nor its signal handlers; and it goes when the program goes.
+bool leave_the_program(int socket, pid_t program) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != program) return false;  // the program ended before the line above
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    // A write to a closed socket then fails instead of ending the process (the X11 backend reads
+    // that failure as a lost display).
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int reports = -1;
+    if (__sanitizer_set_report_fd != nullptr) {
+        reports = dup(STDERR_FILENO);
+        if (reports >= 0)
+            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<long>(reports)));
+    }
+    close_all_but(socket, reports);
+    const int nothing = open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (nothing < 0) return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (dup2(nothing, fd) < 0) return false;
+    }
+    if (nothing > 2) close(nothing);
+    parent_socket = socket;
+    return true;
+}
+
+struct Relay {
+    int socket;
+    const Pixel* shared;
+    Screen& screen;
+    Backend& backend;
+    WakeSignal keys_signal;
+    std::array<bool, scancode_count> held_sent{};
+    bool answering_sent = false;
+    bool delivers_sent = false;
+    bool state_sent = false;
+};
+
+bool send_state(Relay& relay) {
+    const bool answering = relay.backend.answering();
+    const bool delivers = relay.backend.delivers_keys();
+    if (relay.state_sent && answering == relay.answering_sent && delivers == relay.delivers_sent)
+        return true;
+    WindowMessage state;
+    state.kind = WindowMessage::Kind::state;
+    state.flag = answering;
+    state.second_flag = delivers;
+    relay.answering_sent = answering;
+    relay.delivers_sent = delivers;
+    relay.state_sent = true;
+    return send_message(relay.socket, state);
+}
+
+// What the window's keys did since the last time, as the program's side is to repeat it.
+bool send_keys(Relay& relay) {
+    std::array<bool, scancode_count> held{};
+    KeyQueue typed;
+    {
+        std::lock_guard guard(relay.screen.lock);
+        held = relay.screen.held;
+        typed = relay.screen.keys;
+        relay.screen.keys = KeyQueue{};
+    }
+    if (held != relay.held_sent) {
+        WindowMessage message;
+        message.kind = WindowMessage::Kind::held;
+        for (std::size_t i = 0; i < held.size(); ++i) message.held[i] = held[i];
+        if (!send_message(relay.socket, message)) return false;
+        relay.held_sent = held;
+    }
+    while (typed.count > 0) {
+        const std::string code = pop_key_code(typed);
+        WindowMessage message;
+        message.kind = WindowMessage::Kind::typed;
+        message.code_length = static_cast<std::uint8_t>(std::min(code.size(), message.code.size()));
+        std::memcpy(message.code.data(), code.data(), message.code_length);
+        if (!send_message(relay.socket, message)) return false;
+    }
+    return true;
+}
+
+// Rows the program's side put in the shared memory, into the framebuffer as the program's own
+// drawing would go: under the lock, and the unlock wakes the backend to show them.
+bool take_rows(Relay& relay, const WindowMessage& frame) {
+    Image& framebuffer = relay.screen.framebuffer;
+    const int first = std::max(frame.first_row, 0);
+    const int last = std::min(frame.last_row, framebuffer.height - 1);
+    lock(relay.screen);
+    if (first <= last) {
+        const std::size_t row = static_cast<std::size_t>(framebuffer.width);
+        std::memcpy(framebuffer.pixels.data() + row * static_cast<std::size_t>(first),
+                    relay.shared + row * static_cast<std::size_t>(first),
+                    row * static_cast<std::size_t>(last - first + 1) * sizeof(Pixel));
+    }
+    unlock(relay.screen, first <= last ? RowSpan{first, last} : RowSpan{});
+    WindowMessage taken;
+    taken.kind = WindowMessage::Kind::frame_taken;
+    return send_message(relay.socket, taken);
+}
+
+// Until the program's side closes its end (or is gone).
+void relay_until_closed(Relay& relay) {
+    for (;;) {
+        if (!send_state(relay)) return;
+        std::array<pollfd, 2> fds{};
+        fds[0] = {relay.socket, POLLIN, 0};
+        fds[1] = {static_cast<int>(relay.keys_signal), POLLIN, 0};
+        const bool settled = relay.answering_sent && relay.delivers_sent;
+        const int nfds = relay.keys_signal == no_wake_signal ? 1 : 2;
+        // Without a signal for the keys they are looked for at each state poll.
+        const int timeout = settled && nfds == 2 ? state_poll_ms : state_poll_while_starting_ms;
+        if (poll(fds.data(), static_cast<nfds_t>(nfds), timeout) < 0 && errno != EINTR) return;
+        if (fds[0].revents != 0) {
+            WindowMessage message;
+            if (!receive_message(relay.socket, message)) return;
+            if (message.kind == WindowMessage::Kind::frame && !take_rows(relay, message)) return;
+        }
+        if (nfds == 2 && fds[1].revents != 0) drain_wake_signal(relay.keys_signal);
+        if (!send_keys(relay)) return;
+    }
+}
+
+void raise_keys_signal(void* signal) {
+    raise_wake_signal(*static_cast<const WakeSignal*>(signal));
+}
+
+}  // namespace
+
+void run_window_process(int socket, const Pixel* shared, int width, int height,
+                        StartBackend start) {
+    if (!leave_the_program(socket, getppid())) _exit(0);
+    WindowMessage started;
+    started.kind = WindowMessage::Kind::started;
+    // A process of its own: whatever it could not have, it says so and ends.
+    try {
+        Screen shown;
+        std::unique_ptr<Image> framebuffer = make_image(width, height, screen_black);
+        if (!framebuffer) {
+            send_message(socket, started);
+            _exit(0);
+        }
+        shown.framebuffer = std::move(*framebuffer);
+        mark_rows(shown, RowSpan{0, height - 1});
+        ScreenLink link(shown, report_lost_display);
+        std::unique_ptr<Backend> backend = start(link);
+        started.flag = backend != nullptr;
+        if (!send_message(socket, started) || !backend) _exit(0);
+        WakeSignal keys_signal = make_wake_signal();
+        {
+            std::lock_guard guard(shown.lock);
+            shown.keys_wake = PresentWake{&raise_keys_signal, &keys_signal};
+        }
+        Relay relay{socket, shared, shown, *backend, keys_signal};
+        relay_until_closed(relay);
+        // The window goes as its backend would in the program: closed, its connection too.
+        backend.reset();
+    } catch (const std::exception&) {
+        send_message(socket, started);
+    }
+    _exit(0);
+}
+
+}  // namespace gfx

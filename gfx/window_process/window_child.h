@@ -1,0 +1,17 @@
+#pragma once
+
+// The window process's side: what runs in the child from fork to its end.
+
+#include "gfx/image.h"
+#include "gfx/window_process/window_process.h"
+
+namespace gfx {
+
+// Starts `start`'s backend on a framebuffer of width x height, says whether it did over
+// `socket`, then relays until the program's side closes the socket: the rows the program sends
+// into the framebuffer (from `shared`, width * height pixels), the window's keys and state back.
+// Ends the process; never returns.
+[[noreturn]] void run_window_process(int socket, const Pixel* shared, int width, int height,
+                                     StartBackend start);
+
+}  // namespace gfx

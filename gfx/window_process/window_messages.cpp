@@ -1,0 +1,31 @@
+#include "gfx/window_process/window_messages.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace gfx {
+
+bool send_message(int socket, const WindowMessage& message) {
+    for (;;) {
+        const ssize_t sent = send(socket, &message, sizeof message, MSG_NOSIGNAL);
+        if (sent == static_cast<ssize_t>(sizeof message)) return true;
+        if (sent < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool receive_message(int socket, WindowMessage& message) {
+    // One byte more than a message, so that a longer packet shows as one.
+    unsigned char packet[sizeof(WindowMessage) + 1];
+    ssize_t got = 0;
+    do {
+        got = recv(socket, packet, sizeof packet, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof(WindowMessage))) return false;
+    std::memcpy(&message, packet, sizeof message);
+    return message.kind <= WindowMessage::Kind::frame && message.code_length <= message.code.size();
+}
+
+}  // namespace gfx
