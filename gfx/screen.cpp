@@ -19,7 +19,8 @@ RowSpan take_marked_rows(Screen& screen) {
 
 void lock(Screen& screen) {
     screen.lock.lock();
-    ++screen.lock_depth;
+    if (++screen.lock_depth == 1 && screen.lock_mirror.changed != nullptr)
+        screen.lock_mirror.changed(screen.lock_mirror.context, true);
 }
 
 void unlock(Screen& screen, RowSpan rows) {
@@ -30,7 +31,8 @@ void unlock(Screen& screen, RowSpan rows) {
         std::lock_guard guard(screen.lock);
         mark_rows(screen, rows);
         if (screen.lock_depth > 0) {
-            --screen.lock_depth;
+            if (--screen.lock_depth == 0 && screen.lock_mirror.changed != nullptr)
+                screen.lock_mirror.changed(screen.lock_mirror.context, false);
             screen.lock.unlock();
         }
         if (screen.lock_depth == 0 && !screen.marked.empty()) wake = screen.present_wake;

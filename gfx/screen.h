@@ -23,6 +23,14 @@ struct PresentWake {
     void* context = nullptr;
 };
 
+// Told of the program's outermost lock and unlock, with the lock held, by a backend that keeps
+// a copy of the lock elsewhere: a window process, whose window must not take a frame while the
+// program draws. Told of a lock, it returns once the copy is held.
+struct LockMirror {
+    void (*changed)(void* context, bool held) = nullptr;
+    void* context = nullptr;
+};
+
 struct Screen {
     std::recursive_mutex lock;
     int lock_depth = 0;  // lock_screen calls not yet matched by unlock_screen
@@ -37,6 +45,7 @@ struct Screen {
     // Called when a backend has handed keys over, for a reader that forwards them at once
     // rather than waiting for the program to ask (a window process's relay). Usually unset.
     PresentWake keys_wake;
+    LockMirror lock_mirror;  // usually unset
 };
 
 // Adds rows to the marked span, clamped to the framebuffer.

@@ -61,6 +61,11 @@ void ScreenLink::set_wake(PresentWake wake) {
     wakes_ = wake.wake != nullptr;
 }
 
+void ScreenLink::set_lock_mirror(LockMirror mirror) {
+    std::lock_guard guard(screen_.lock);
+    screen_.lock_mirror = mirror;
+}
+
 bool ScreenLink::hand_over_keys() {
     if (!keys_waiting_) return true;
     auto guard = try_lock_for_backend(screen_);

@@ -69,6 +69,9 @@ class ScreenLink {
     // backend shows it at once instead of polling. Cleared when the link goes; clearing through
     // a link that set none leaves another link's wake in place.
     void set_wake(PresentWake wake);
+    // Who is told of the program's outermost lock and unlock (Screen::lock_mirror); an empty
+    // one stops it.
+    void set_lock_mirror(LockMirror mirror);
 
     // Hands the keys over, unless the program holds the screen lock right now: false then, and
     // they wait for the next try.

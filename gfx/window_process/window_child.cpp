@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "gfx/os/wake_signal.h"
 #include "gfx/screen_link.h"
 #include "gfx/window_process/window_messages.h"
 
@@ -43,7 +43,7 @@ void report_lost_display() {
 
 // Closes every descriptor from 3 up but `keep` and `also` (-1 for none).
 void close_all_but(int keep, int also) {
-    std::array<int, 2> kept{std::min(keep, also), std::max(keep, also)};
+    const std::array<int, 2> kept{std::min(keep, also), std::max(keep, also)};
     unsigned from = 3;
     for (int fd : kept) {
         if (fd < static_cast<int>(from)) continue;
@@ -76,7 +76,10 @@ bool leave_the_program(int socket, pid_t program) {
     close_all_but(socket, reports);
     const int nothing = open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (nothing < 0) return false;
-    for (int fd = 0; fd <= 2; ++fd) {
+    // But for the protocol trace that WAYLAND_DEBUG asks libwayland for, on standard error.
+    const char* trace = std::getenv("WAYLAND_DEBUG");
+    const int last_silenced = trace != nullptr && trace[0] != '\0' ? 1 : 2;
+    for (int fd = 0; fd <= last_silenced; ++fd) {
         if (dup2(nothing, fd) < 0) return false;
     }
     if (nothing > 2) close(nothing);
@@ -89,11 +92,11 @@ struct Relay {
     const Pixel* shared;
     Screen& screen;
     Backend& backend;
-    WakeSignal keys_signal;
-    std::array<bool, scancode_count> held_sent{};
     bool answering_sent = false;
     bool delivers_sent = false;
     bool state_sent = false;
+    bool program_holds_lock = false;
+    std::array<bool, scancode_count> held_sent{};  // under the screen's lock
 };
 
 bool send_state(Relay& relay) {
@@ -111,32 +114,26 @@ bool send_state(Relay& relay) {
     return send_message(relay.socket, state);
 }
 
-// What the window's keys did since the last time, as the program's side is to repeat it.
-bool send_keys(Relay& relay) {
-    std::array<bool, scancode_count> held{};
-    KeyQueue typed;
-    {
-        std::lock_guard guard(relay.screen.lock);
-        held = relay.screen.held;
-        typed = relay.screen.keys;
-        relay.screen.keys = KeyQueue{};
-    }
-    if (held != relay.held_sent) {
+// The keys the backend has just handed over, sent on at once from its own thread, under the
+// screen's lock: what the program's side is to repeat.
+void send_keys(void* context) {
+    Relay& relay = *static_cast<Relay*>(context);
+    Screen& screen = relay.screen;
+    if (screen.held != relay.held_sent) {
         WindowMessage message;
         message.kind = WindowMessage::Kind::held;
-        for (std::size_t i = 0; i < held.size(); ++i) message.held[i] = held[i];
-        if (!send_message(relay.socket, message)) return false;
-        relay.held_sent = held;
+        for (std::size_t i = 0; i < screen.held.size(); ++i) message.held[i] = screen.held[i];
+        send_message(relay.socket, message);
+        relay.held_sent = screen.held;
     }
-    while (typed.count > 0) {
-        const std::string code = pop_key_code(typed);
+    while (screen.keys.count > 0) {
+        const std::string code = pop_key_code(screen.keys);
         WindowMessage message;
         message.kind = WindowMessage::Kind::typed;
         message.code_length = static_cast<std::uint8_t>(std::min(code.size(), message.code.size()));
         std::memcpy(message.code.data(), code.data(), message.code_length);
-        if (!send_message(relay.socket, message)) return false;
+        send_message(relay.socket, message);
     }
-    return true;
 }
 
 // Rows the program's side put in the shared memory, into the framebuffer as the program's own
@@ -158,37 +155,53 @@ bool take_rows(Relay& relay, const WindowMessage& frame) {
     return send_message(relay.socket, taken);
 }
 
+// The program's lock, held here while the program holds it, so that the window takes no frame
+// then, as it would take none in the program's own process.
+bool mirror_lock(Relay& relay, bool held) {
+    if (!held) {
+        if (relay.program_holds_lock) unlock(relay.screen, RowSpan{});
+        relay.program_holds_lock = false;
+        return true;
+    }
+    if (!relay.program_holds_lock) lock(relay.screen);
+    relay.program_holds_lock = true;
+    WindowMessage answer;
+    answer.kind = WindowMessage::Kind::lock_held;
+    return send_message(relay.socket, answer);
+}
+
+bool obey(Relay& relay, const WindowMessage& message) {
+    switch (message.kind) {
+        case WindowMessage::Kind::frame:
+            return take_rows(relay, message);
+        case WindowMessage::Kind::locked:
+            return mirror_lock(relay, true);
+        case WindowMessage::Kind::unlocked:
+            return mirror_lock(relay, false);
+        default:
+            return true;
+    }
+}
+
 // Until the program's side closes its end (or is gone).
 void relay_until_closed(Relay& relay) {
     for (;;) {
         if (!send_state(relay)) return;
-        std::array<pollfd, 2> fds{};
-        fds[0] = {relay.socket, POLLIN, 0};
-        fds[1] = {static_cast<int>(relay.keys_signal), POLLIN, 0};
+        pollfd fd{relay.socket, POLLIN, 0};
         const bool settled = relay.answering_sent && relay.delivers_sent;
-        const int nfds = relay.keys_signal == no_wake_signal ? 1 : 2;
-        // Without a signal for the keys they are looked for at each state poll.
-        const int timeout = settled && nfds == 2 ? state_poll_ms : state_poll_while_starting_ms;
-        if (poll(fds.data(), static_cast<nfds_t>(nfds), timeout) < 0 && errno != EINTR) return;
-        if (fds[0].revents != 0) {
-            WindowMessage message;
-            if (!receive_message(relay.socket, message)) return;
-            if (message.kind == WindowMessage::Kind::frame && !take_rows(relay, message)) return;
-        }
-        if (nfds == 2 && fds[1].revents != 0) drain_wake_signal(relay.keys_signal);
-        if (!send_keys(relay)) return;
+        const int timeout = settled ? state_poll_ms : state_poll_while_starting_ms;
+        if (poll(&fd, 1, timeout) < 0 && errno != EINTR) return;
+        if (fd.revents == 0) continue;
+        WindowMessage message;
+        if (!receive_message(relay.socket, message) || !obey(relay, message)) return;
     }
-}
-
-void raise_keys_signal(void* signal) {
-    raise_wake_signal(*static_cast<const WakeSignal*>(signal));
 }
 
 }  // namespace
 
-void run_window_process(int socket, const Pixel* shared, int width, int height,
+void run_window_process(int program, int socket, const Pixel* shared, int width, int height,
                         StartBackend start) {
-    if (!leave_the_program(socket, getppid())) _exit(0);
+    if (!leave_the_program(socket, program)) _exit(0);
     WindowMessage started;
     started.kind = WindowMessage::Kind::started;
     // A process of its own: whatever it could not have, it says so and ends.
@@ -205,12 +218,12 @@ void run_window_process(int socket, const Pixel* shared, int width, int height,
         std::unique_ptr<Backend> backend = start(link);
         started.flag = backend != nullptr;
         if (!send_message(socket, started) || !backend) _exit(0);
-        WakeSignal keys_signal = make_wake_signal();
+        Relay relay{socket, shared, shown, *backend};
         {
             std::lock_guard guard(shown.lock);
-            shown.keys_wake = PresentWake{&raise_keys_signal, &keys_signal};
+            shown.keys_wake = PresentWake{&send_keys, &relay};
+            send_keys(&relay);  // those handed over before
         }
-        Relay relay{socket, shared, shown, *backend, keys_signal};
         relay_until_closed(relay);
         // The window goes as its backend would in the program: closed, its connection too.
         backend.reset();

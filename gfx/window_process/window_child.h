@@ -9,9 +9,10 @@ namespace gfx {
 
 // Starts `start`'s backend on a framebuffer of width x height, says whether it did over
 // `socket`, then relays until the program's side closes the socket: the rows the program sends
-// into the framebuffer (from `shared`, width * height pixels), the window's keys and state back.
-// Ends the process; never returns.
-[[noreturn]] void run_window_process(int socket, const Pixel* shared, int width, int height,
-                                     StartBackend start);
+// into the framebuffer (from `shared`, width * height pixels) and the program's lock, which is
+// held here too while the program holds it; the window's keys and state back. `program` is the
+// program's process, which the child goes with. Ends the process; never returns.
+[[noreturn]] void run_window_process(int program, int socket, const Pixel* shared, int width,
+                                     int height, StartBackend start);
 
 }  // namespace gfx

@@ -24,7 +24,10 @@ struct WindowMessage {
         typed,        // child: a key code typed (code_length bytes of code)
         frame_taken,  // child: the shared rows are copied; the next frame may be written
         lost,         // child: the display went away, its last word
+        lock_held,    // child: holds its copy of the program's lock, as asked
         frame,        // parent: rows first_row..last_row are in the shared memory
+        locked,       // parent: the program took its lock (answered with lock_held)
+        unlocked,     // parent: the program let its lock go
     };
     Kind kind = Kind::started;
     std::uint8_t flag = 0;

@@ -10,6 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -48,6 +51,11 @@ bool wait_readable(int socket, int timeout_ms) {
 struct Child {
     pid_t pid = -1;
     int socket = -1;
+    // The child's answer to the program's lock, which the backend's thread hears.
+    std::mutex lock_answer_mutex;
+    std::condition_variable lock_answered;
+    bool lock_held = false;
+    bool lock_unanswered = false;  // once: the child is stuck, and is ended
     Pixel* shared = nullptr;
     std::size_t shared_bytes = 0;
 
@@ -90,6 +98,7 @@ class WindowProcessBackend final : public Backend {
     explicit WindowProcessBackend(ScreenLink& link) : link_(link) {}
 
     ~WindowProcessBackend() override {
+        link_.set_lock_mirror(LockMirror{});
         thread_.stop();
         child_.end();
     }
@@ -109,14 +118,14 @@ class WindowProcessBackend final : public Backend {
         child_.shared = static_cast<Pixel*>(shared);
         std::array<int, 2> ends{};
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) return false;
+        child_.socket = ends[0];
+        const pid_t program = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
-            close(ends[0]);
-            run_window_process(ends[1], child_.shared, link_.width(), link_.height(),
+            run_window_process(program, ends[1], child_.shared, link_.width(), link_.height(),
                                start_backend);
         }
         close(ends[1]);
-        child_.socket = ends[0];
         if (pid < 0) return false;
         child_.pid = pid;
         if (!wait_readable(child_.socket, window_start_patience_ms)) {
@@ -133,10 +142,30 @@ class WindowProcessBackend final : public Backend {
             }))
             return false;
         link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
+        link_.set_lock_mirror(LockMirror{&tell_lock, &child_});
         return true;
     }
 
   private:
+    // On the program's thread, with its lock held: the child holds its copy of the lock before
+    // the program draws. A child that does not answer within answer_patience_ms is stuck, and
+    // is ended: its window then goes, and the program is never held up by it again.
+    static void tell_lock(void* context, bool held) {
+        Child& child = *static_cast<Child*>(context);
+        std::unique_lock answer(child.lock_answer_mutex);
+        if (child.lock_unanswered) return;
+        child.lock_held = false;
+        WindowMessage message;
+        message.kind = held ? WindowMessage::Kind::locked : WindowMessage::Kind::unlocked;
+        if (!send_message(child.socket, message) || !held) return;
+        // Also woken when the child is found gone.
+        if (child.lock_answered.wait_for(answer, std::chrono::milliseconds(answer_patience_ms),
+                                         [&child] { return child.lock_held || child.lock_unanswered; }))
+            return;
+        child.lock_unanswered = true;
+        kill(child.pid, SIGKILL);
+    }
+
     void run() {
         while (!thread_.stopping()) {
             std::array<pollfd, 2> fds{};
@@ -157,6 +186,10 @@ class WindowProcessBackend final : public Backend {
         WindowMessage message;
         if (!receive_message(child_.socket, message)) {
             gone_ = true;
+            // Nor will it answer a lock now: the program is not to wait for one.
+            std::lock_guard answer(child_.lock_answer_mutex);
+            child_.lock_unanswered = true;
+            child_.lock_answered.notify_all();
             return;
         }
         switch (message.kind) {
@@ -176,6 +209,12 @@ class WindowProcessBackend final : public Backend {
             case WindowMessage::Kind::frame_taken:
                 frame_in_flight_ = false;
                 break;
+            case WindowMessage::Kind::lock_held: {
+                std::lock_guard answer(child_.lock_answer_mutex);
+                child_.lock_held = true;
+                child_.lock_answered.notify_all();
+                break;
+            }
             case WindowMessage::Kind::lost:
                 link_.display_lost();
             default:

@@ -28,6 +28,7 @@
 #include "tests/e2e/art_directory.h"
 #include "tests/e2e/program_process.h"
 #include "tests/e2e/silent_exit.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
 #include "tests/support/other_user.h"
@@ -49,13 +50,16 @@ const fs::path assets_dir = UNICORN_ASSETS_DIR;
 constexpr auto patience = 10s;  // generous: CI machines are shared and ASan is slow
 
 // The file names of what a process maps ("libX11.so.6.4.0"), from /proc/<pid>/maps.
+// The files mapped by `pid` and the processes it started (its window's).
 std::set<std::string> mapped_files(pid_t pid) {
     std::set<std::string> names;
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::size_t path = line.find('/');
-        if (path != std::string::npos) names.insert(fs::path(line.substr(path)).filename());
+    for (const pid_t process : test_support::process_tree(pid)) {
+        std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            const std::size_t path = line.find('/');
+            if (path != std::string::npos) names.insert(fs::path(line.substr(path)).filename());
+        }
     }
     return names;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include "gfx/memory/memory_screen.h"
 #include "tests/gfx/x11/open_screen.h"
 #include "tests/gfx/x11/window_shows.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
@@ -199,11 +201,14 @@ gfx::Image frame_of_every_value() {
 }
 
 // Whether this process has a System V shared memory segment mapped.
+// In this process or its window's.
 bool maps_shared_segment() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("/SYSV") != std::string::npos) return true;
+    for (const pid_t process : test_support::process_tree(getpid())) {
+        std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("/SYSV") != std::string::npos) return true;
+    }
     return false;
 }
 
