@@ -86,32 +86,56 @@ std::optional<std::string> start_session(Display display, Session& s) {
     return std::nullopt;
 }
 
+// Whether a window that said it opened may go before it has taken Escape: its process ended
+// for want of memory (a window system's library ends its process when an allocation fails).
+enum class WindowMayGo { no, yes };
+
+// Escape typed into the terminal, which must have the keys (no window, or the window went).
+void escape_from_the_terminal(probe::ProbeProcess& p, const char* why) {
+    ASSERT_TRUE(probe::terminal_read_within(p, patience))
+        << why << ", and the terminal has no keys: " << probe::how_it_stands(p) << "; "
+        << p.lines_text() << p.output();
+    p.type("\x1b");
+}
+
 // Once the probe said whether a screen opened: Escape from where the keys come from (the
 // terminal without a window, the window's keyboard with one), and the probe ended by it.
-void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool window) {
+void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool window,
+                      WindowMayGo may_go = WindowMayGo::no) {
+    const bool may_go_away = may_go == WindowMayGo::yes;
     if (!window) {
         // No window: the keys come from the terminal.
         ASSERT_TRUE(probe::terminal_read_within(p, patience)) << "the terminal is left as it was";
         p.type("\x1b");
     } else if (display == Display::x11) {
-        const auto shown = s.x->find_window("facility_probe", patience);
-        ASSERT_TRUE(shown) << "said a screen opened, but no window is on the X server";
-        ASSERT_TRUE(s.x->focus_window(*shown));
-        ASSERT_TRUE(s.x->tap_key("Escape", 20ms));
+        const auto shown =
+            s.x->find_window("facility_probe", may_go_away ? window_patience : patience);
+        if (!shown && may_go_away) {
+            escape_from_the_terminal(p, "no window is on the X server");
+        } else {
+            ASSERT_TRUE(shown) << "said a screen opened, but no window is on the X server";
+            const bool typed = s.x->focus_window(*shown) && s.x->tap_key("Escape", 20ms);
+            if (!may_go_away) {
+                ASSERT_TRUE(typed);
+            } else if (!typed || !p.wait_for("key 1B", window_patience)) {
+                escape_from_the_terminal(p, "Escape typed into the window was not read");
+            }
+        }
     } else {
         ASSERT_EQ(display, Display::sway) << "a screen with no display to show it on";
         // A window on sway: shown, and Escape from a keyboard that comes once it is up (its
         // keymap is a descriptor the compositor sends).
-        ASSERT_TRUE(eventually([&] { return s.sway.picture_shown(probe_colour); }, patience))
-            << "said a screen opened, but its picture never showed";
-        ASSERT_EQ(s.sway.type({"-k", "Escape"}), 0);
-        // A window whose memory ran out on the way (for the keyboard's keymap, say) goes, and
-        // gives the keys back to the terminal: Escape there, then.
-        if (!p.wait_for("key 1B", window_patience)) {
-            ASSERT_TRUE(probe::terminal_read_within(p, patience))
-                << "Escape typed into the window was not read, and the terminal has no keys: "
-                << probe::how_it_stands(p) << "; " << p.lines_text() << p.output();
-            p.type("\x1b");
+        const bool shown = eventually([&] { return s.sway.picture_shown(probe_colour); },
+                                      may_go_away ? window_patience : patience);
+        if (!shown && may_go_away) {
+            escape_from_the_terminal(p, "the picture never showed");
+        } else {
+            ASSERT_TRUE(shown) << "said a screen opened, but its picture never showed";
+            ASSERT_EQ(s.sway.type({"-k", "Escape"}), 0);
+            // A window whose memory ran out on the way (for the keyboard's keymap, say) goes,
+            // and gives the keys back to the terminal: Escape there, then.
+            if (!p.wait_for("key 1B", window_patience))
+                escape_from_the_terminal(p, "Escape typed into the window was not read");
         }
     }
     probe::expect_ended_by_escape(p, patience);
@@ -120,7 +144,7 @@ void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool 
 // The probe on `display`, with what `limit(session, options)` adds to its options, followed to
 // its end: it says whether a screen opened, and Escape from where the keys come from ends it.
 template <typename Limit>
-void expect_a_way_out_under(Display display, Limit limit) {
+void expect_a_way_out_under(Display display, Limit limit, WindowMayGo may_go = WindowMayGo::no) {
     if (display == Display::sway)
         if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
     Session session;
@@ -132,7 +156,7 @@ void expect_a_way_out_under(Display display, Limit limit) {
     const auto window = probe::screen_opened(p, patience);
     ASSERT_TRUE(window.has_value())
         << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
-    expect_a_way_out(display, session, p, *window);
+    expect_a_way_out(display, session, p, *window, may_go);
 }
 
 // The tests' failing allocator preloaded into the probe (a copy sway's user can read, on sway),
@@ -237,19 +261,24 @@ std::string allocation_case_name(const ::testing::TestParamInfo<AllocationCase>&
 class FailingAllocations : public ::testing::TestWithParam<AllocationCase> {};
 
 // Every allocation from the case's on fails, whoever makes it: the C++ runtime, the loader, the
-// facility. The cases cover the facility's own start: the terminal's reader, its link and the
-// terminal's modes, the framebuffer, the window's backend and its thread; whatever of it cannot
-// be had, the terminal's keys count. Past them the window systems' libraries take over, which
-// end the process when an allocation of theirs fails (libX11 asserts; xkbcommon writes through
-// the null pointer it was given). The first allocation of all, the runtime's room for
-// exceptions, is not among them: without it no C++ program can report that memory ran out.
+// facility, a window system's libraries. The first cases cover the facility's own start: the
+// terminal's reader, its link and the terminal's modes, the framebuffer, the window's process
+// and its thread; whatever of it cannot be had, the terminal's keys count. The later ones fall
+// inside the window systems' libraries, which end their process when an allocation of theirs
+// fails (libX11 asserts; xkbcommon writes through the null pointer it was given): that is the
+// window's process, and the window that said it opened may go. The first allocation of all, the
+// runtime's room for exceptions, is not among them: without it no C++ program can report that
+// memory ran out.
 TEST_P(FailingAllocations, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
     const AllocationCase c = GetParam();
-    expect_a_way_out_under(c.display, [&](Session& session, probe::Options& options) {
-        preload_failing_allocations(c.display, session, options, "FAIL_ALLOCATIONS_FROM",
-                                    std::to_string(c.first_failing));
-    });
+    expect_a_way_out_under(
+        c.display,
+        [&](Session& session, probe::Options& options) {
+            preload_failing_allocations(c.display, session, options, "FAIL_ALLOCATIONS_FROM",
+                                        std::to_string(c.first_failing));
+        },
+        WindowMayGo::yes);
 }
 
 // Memory runs out once the window is up: libwayland, with no room for a message, breaks the
@@ -316,6 +345,13 @@ std::vector<AllocationCase> allocation_cases() {
     std::vector<AllocationCase> cases;
     for (const Display display : {Display::none, Display::x11, Display::sway}) {
         for (long first = 1; first <= 30; ++first)
+            cases.push_back({display, first});
+        if (display == Display::none) continue;
+        // Where the window systems' libraries are at work: their connection, the window, the
+        // keymap, the first frames and keys.
+        for (const long first : {40L, 50L, 75L, 100L, 125L, 150L, 175L, 200L, 250L})
+            cases.push_back({display, first});
+        for (long first = 300; first <= 1500; first += 100)
             cases.push_back({display, first});
     }
     return cases;
