@@ -5,6 +5,7 @@
 // Never a lost display (69) for what it could not have, never a crash.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "tests/gfx/sway_probe.h"
 #include "tests/gfx/way_out.h"
 #include "tests/support/eventually.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
@@ -359,5 +361,85 @@ std::vector<AllocationCase> allocation_cases() {
 
 INSTANTIATE_TEST_SUITE_P(, FailingAllocations, ::testing::ValuesIn(allocation_cases()),
                          allocation_case_name);
+
+// ---- The window's own process ends ----
+
+struct WindowProcessCase {
+    Display display;
+    int signal;
+    const char* name;
+};
+
+std::string window_process_case_name(const ::testing::TestParamInfo<WindowProcessCase>& info) {
+    return std::string(display_name(info.param.display)) + "_" + info.param.name;
+}
+
+class WindowProcessEnds : public ::testing::TestWithParam<WindowProcessCase> {};
+
+// The process that shows the window crashes (as a library's fault would crash it), is killed,
+// or stops for good once it has taken a key and the program draws: the program is not held up
+// by it for longer than a display may take to answer, the window goes, the terminal has the
+// keys (again, on X11), and Escape typed there ends the run with 0 and nothing printed.
+TEST_P(WindowProcessEnds, TheTerminalTakesTheKeysBackAndEscapeEndsTheRun) {
+    const WindowProcessCase c = GetParam();
+    if (UNICORN_SANITIZED && c.signal == SIGSEGV)
+        GTEST_SKIP() << "the sanitizer reports a crash, which is what it is for";
+    if (c.display == Display::sway)
+        if (const auto missing = probe::SwayProbe::missing()) GTEST_SKIP() << *missing;
+    Session session;
+    if (const auto failed = start_session(c.display, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    options.set_env.emplace_back("PROBE_FRAME_MS", "18");
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
+    std::optional<x11_test::WindowId> window;
+    if (c.display == Display::x11) {
+        window = session.x->find_window("facility_probe", patience);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(session.x->focus_window(*window));
+        ASSERT_TRUE(session.x->tap_key("a", 20ms));
+    } else {
+        ASSERT_TRUE(eventually([&] { return session.sway.picture_shown(probe_colour); }, patience));
+        ASSERT_EQ(session.sway.type({"a"}), 0);
+    }
+    ASSERT_TRUE(p.wait_for("key 61", patience)) << "the window never took a key";
+    // Sway's seat has a keyboard only while wtype's is there: the terminal has the keys again
+    // once it has gone, and only the X11 window keeps them.
+    if (c.display == Display::x11) {
+        ASSERT_FALSE(probe::keys_from_terminal(p.terminal_modes())) << "the window has the keys";
+    }
+    const std::vector<pid_t> processes = test_support::process_tree(p.pid());
+    ASSERT_EQ(processes.size(), 2u) << "the window is not shown by a process of its own";
+    ASSERT_EQ(kill(processes[1], c.signal), 0);
+
+    ASSERT_TRUE(probe::terminal_read_within(p, patience))
+        << "the keys never came back to the terminal: " << probe::how_it_stands(p);
+    if (c.display == Display::x11) {
+        EXPECT_TRUE(
+            eventually([&] { return !session.x->find_window("facility_probe", 0ms); }, patience))
+            << "the window stayed";
+    } else {
+        EXPECT_TRUE(
+            eventually([&] { return !session.sway.picture_shown(probe_colour); }, patience))
+            << "the window stayed";
+    }
+    p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
+}
+
+std::vector<WindowProcessCase> window_process_cases() {
+    std::vector<WindowProcessCase> cases;
+    for (const Display display : {Display::x11, Display::sway}) {
+        cases.push_back({display, SIGSEGV, "crashed"});
+        cases.push_back({display, SIGABRT, "aborted"});
+        cases.push_back({display, SIGKILL, "killed"});
+        cases.push_back({display, SIGSTOP, "stopped"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowProcessEnds, ::testing::ValuesIn(window_process_cases()),
+                         window_process_case_name);
 
 }  // namespace
