@@ -2,7 +2,7 @@
 # Measures what the program costs beside the same animation written the ordinary ways,
 # bench/plain_xlib_loop_c (plain C on Xlib alone, none of our libraries), bench/plain_xlib_loop
 # (one thread on plain Xlib) and bench/plain_sdl_loop (one SDL2 thread): in turns, under one
-# private Xvfb, each idling at its 18 ms frames, the order of the four flipping every round. For each run: CPU, the time all of the process's threads spent running
+# private Xvfb, each idling at its 18 ms frames, the order of the four flipping every round. For each run: CPU, the time all the threads of its processes spent running
 # (schedstat) over `seconds` after a second to settle, as % of a core; then its memory at the
 # end of that time, resident (VmRSS) and proportional (Pss, shared pages divided among the
 # processes that map them, from smaps_rollup). Each run ends with Escape. Prints every run,

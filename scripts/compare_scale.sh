@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the desktop's scale costs the program on X11: the program on a desktop of Xft.dpi 192
 # (2x) beside itself on one of Xft.dpi 96 (1x), each set with xrdb as a desktop sets it, in turns
-# under one private Xvfb, the order flipping every round. For each run: CPU, the time all of the process's threads spent
+# under one private Xvfb, the order flipping every round. For each run: CPU, the time all the threads of its processes spent
 # running (schedstat) over `seconds` after a second to settle, as % of a core; then its memory at
 # the end, resident (VmRSS) and proportional (Pss). Prints every run, each scale's medians and
 # spread, and 2x / 1x for each measure: the ratio of the medians and the spread of the ratios

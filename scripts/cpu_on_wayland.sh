@@ -82,8 +82,8 @@ for _ in $(seq 200); do
 done
 [ -n "$socket" ] || { echo "$compositor made no socket"; exit 1; }
 
-run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+# run_ns, rss_kb and thread_count: the program's processes together.
+source "$root/scripts/process_sampling.sh"
 
 declare -A cpus rsses
 for round in $(seq "$rounds"); do
@@ -97,7 +97,7 @@ for round in $(seq "$rounds"); do
         sleep "$seconds"
         ns1=$(run_ns "$program"); t1=$(date +%s%N)
         rss=$(rss_kb "$program")
-        threads=$(ls /proc/"$program"/task | wc -l)
+        threads=$(thread_count "$program")
         # SIGKILL: SDL turns SIGTERM into a quit event, which the plain loop ignores.
         kill -KILL "$program"; wait "$program" 2>/dev/null || true
         program=""

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the built program under a private Xvfb for a while and reports what it costs: the
-# whole process's CPU, its resident memory at the start and the end, and its frame period
-# (timed from inside by bench/frame_period_shim, preloaded), then ends it with Escape.
+# Runs the built program under a private Xvfb for a while and reports what it costs: the CPU
+# of its processes together, their resident memory at the start and the end, and its frame
+# period (timed from inside by bench/frame_period_shim, preloaded), then ends it with Escape.
 #   bash scripts/measure_run.sh [seconds] [build folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,8 +18,14 @@ source "$root/scripts/private_display.sh"
 program=$!
 sleep 2
 
-ticks() { awk '{print $14 + $15}' "/proc/$program/stat"; }
-rss() { awk '/VmRSS/ {print $2}' "/proc/$program/status"; }
+# The program's processes together (its window is shown by a process of its own).
+source "$root/scripts/process_sampling.sh"
+ticks() {
+    local pid
+    for pid in $(tree_pids "$program"); do awk '{print $14 + $15}' "/proc/$pid/stat"; done |
+        awk '{ sum += $1 } END { print sum }'
+}
+rss() { rss_kb "$program"; }
 
 rss_start=$(rss)
 t0=$(ticks); s0=$(date +%s.%N)

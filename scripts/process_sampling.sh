@@ -1,11 +1,40 @@
-# Sourced by the comparison scripts: one run of a program sampled for its CPU and memory, and
-# the spread of a set of numbers. Needs $work (the program's working folder), $runs (one line a
+# Sourced by the measuring scripts: a program's CPU and memory, with the processes it started;
+# one run of a program sampled for them, and the spread of a set of numbers. Needs $work (the program's working folder), $runs (one line a
 # run is appended there) and $seconds; a private display's xdotool ends each run with Escape.
 
-# Nanoseconds that the threads of process $1 have run so far.
-run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
-pss_kb() { awk '/^Pss:/ { print $2 }' /proc/"$1"/smaps_rollup; }
+# Process $1 and those it started, theirs and so on: our program shows its window from a
+# process of its own, and a program's cost is its processes' together.
+tree_pids() {
+    local pids=("$1") i=0 child
+    while [ "$i" -lt "${#pids[@]}" ]; do
+        for child in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$child"); done
+        i=$((i + 1))
+    done
+    echo "${pids[@]}"
+}
+# Nanoseconds that the threads of process $1 and its descendants have run so far.
+run_ns() {
+    local pid
+    for pid in $(tree_pids "$1"); do cat /proc/"$pid"/task/*/schedstat 2>/dev/null; done |
+        awk '{ sum += $1 } END { print sum }'
+}
+# Their memory, summed: resident (pages they share counted in each) and proportional (shared
+# pages divided among the processes mapping them, so the sum counts each once).
+rss_kb() {
+    local pid
+    for pid in $(tree_pids "$1"); do awk '/^VmRSS:/ { print $2 }' /proc/"$pid"/status 2>/dev/null; done |
+        awk '{ sum += $1 } END { print sum }'
+}
+pss_kb() {
+    local pid
+    for pid in $(tree_pids "$1"); do awk '/^Pss:/ { print $2 }' /proc/"$pid"/smaps_rollup 2>/dev/null; done |
+        awk '{ sum += $1 } END { print sum }'
+}
+# Their threads.
+thread_count() {
+    local pid
+    for pid in $(tree_pids "$1"); do ls /proc/"$pid"/task 2>/dev/null; done | wc -l
+}
 
 # Runs $3 as run $2 of round $1, a second to settle and then $seconds sampled, and appends
 # "round name CPU% VmRSS Pss" to $runs.

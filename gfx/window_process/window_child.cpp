@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "gfx/screen_link.h"
+#include "gfx/window/answer_patience.h"
 #include "gfx/window_process/window_messages.h"
 
 // A sanitizer's own way to its reports, there only in a sanitized build: its report of a fault
@@ -26,12 +28,19 @@ extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 namespace gfx {
 namespace {
 
-// How often the backend's state is looked at: often until its window has the keys, which the
-// program waits for, and rarely after that.
+// How often the backend's state is looked at: often until its display has answered, which the
+// program waits for to give the window the keys (for answer_patience_ms at most: a display that
+// takes longer is given up), and rarely after that (a keyboard that comes or goes, a keymap).
 constexpr int state_poll_while_starting_ms = 5;
 constexpr int state_poll_ms = 100;
 
 int parent_socket = -1;
+
+long steady_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // The display went away: the program's side ends the run as lost.
 void report_lost_display() {
@@ -96,6 +105,7 @@ struct Relay {
     bool delivers_sent = false;
     bool state_sent = false;
     bool program_holds_lock = false;
+    long starting_until_ms = steady_ms() + answer_patience_ms;
     std::array<bool, scancode_count> held_sent{};  // under the screen's lock
 };
 
@@ -122,7 +132,8 @@ void send_keys(void* context) {
     if (screen.held != relay.held_sent) {
         WindowMessage message;
         message.kind = WindowMessage::Kind::held;
-        for (std::size_t i = 0; i < screen.held.size(); ++i) message.held[i] = screen.held[i];
+        for (std::size_t i = 0; i < screen.held.size(); ++i)
+            message.held[i] = screen.held[i];
         send_message(relay.socket, message);
         relay.held_sent = screen.held;
     }
@@ -188,7 +199,7 @@ void relay_until_closed(Relay& relay) {
     for (;;) {
         if (!send_state(relay)) return;
         pollfd fd{relay.socket, POLLIN, 0};
-        const bool settled = relay.answering_sent && relay.delivers_sent;
+        const bool settled = relay.answering_sent || steady_ms() > relay.starting_until_ms;
         const int timeout = settled ? state_poll_ms : state_poll_while_starting_ms;
         if (poll(&fd, 1, timeout) < 0 && errno != EINTR) return;
         if (fd.revents == 0) continue;

@@ -10,11 +10,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "gfx/os/backend_thread.h"
@@ -159,8 +159,9 @@ class WindowProcessBackend final : public Backend {
         message.kind = held ? WindowMessage::Kind::locked : WindowMessage::Kind::unlocked;
         if (!send_message(child.socket, message) || !held) return;
         // Also woken when the child is found gone.
-        if (child.lock_answered.wait_for(answer, std::chrono::milliseconds(answer_patience_ms),
-                                         [&child] { return child.lock_held || child.lock_unanswered; }))
+        if (child.lock_answered.wait_for(
+                answer, std::chrono::milliseconds(answer_patience_ms),
+                [&child] { return child.lock_held || child.lock_unanswered; }))
             return;
         child.lock_unanswered = true;
         kill(child.pid, SIGKILL);
@@ -199,7 +200,8 @@ class WindowProcessBackend final : public Backend {
                 break;
             case WindowMessage::Kind::held: {
                 std::array<bool, scancode_count> held{};
-                for (std::size_t i = 0; i < held.size(); ++i) held[i] = message.held[i] != 0;
+                for (std::size_t i = 0; i < held.size(); ++i)
+                    held[i] = message.held[i] != 0;
                 link_.hold_keys(held);
                 break;
             }
@@ -227,15 +229,16 @@ class WindowProcessBackend final : public Backend {
     void send_frame() {
         if (frame_in_flight_ || gone_) return;
         RowSpan rows;
-        frame_held_back_ = !link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
-            rows = fresh;
-            if (rows.empty()) return;
-            const std::size_t row = static_cast<std::size_t>(framebuffer.width);
-            const std::size_t first = row * static_cast<std::size_t>(rows.first_row);
-            std::memcpy(child_.shared + first, framebuffer.pixels.data() + first,
-                        row * static_cast<std::size_t>(rows.last_row - rows.first_row + 1) *
-                            sizeof(Pixel));
-        });
+        frame_held_back_ =
+            !link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
+                rows = fresh;
+                if (rows.empty()) return;
+                const std::size_t row = static_cast<std::size_t>(framebuffer.width);
+                const std::size_t first = row * static_cast<std::size_t>(rows.first_row);
+                std::memcpy(child_.shared + first, framebuffer.pixels.data() + first,
+                            row * static_cast<std::size_t>(rows.last_row - rows.first_row + 1) *
+                                sizeof(Pixel));
+            });
         if (rows.empty()) return;
         WindowMessage frame;
         frame.kind = WindowMessage::Kind::frame;

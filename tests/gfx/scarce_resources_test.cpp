@@ -420,8 +420,7 @@ TEST_P(WindowProcessEnds, TheTerminalTakesTheKeysBackAndEscapeEndsTheRun) {
             eventually([&] { return !session.x->find_window("facility_probe", 0ms); }, patience))
             << "the window stayed";
     } else {
-        EXPECT_TRUE(
-            eventually([&] { return !session.sway.picture_shown(probe_colour); }, patience))
+        EXPECT_TRUE(eventually([&] { return !session.sway.picture_shown(probe_colour); }, patience))
             << "the window stayed";
     }
     p.type("\x1b");

@@ -19,7 +19,8 @@ inline std::vector<pid_t> process_tree(pid_t pid) {
         std::ifstream children("/proc/" + std::to_string(tree[i]) + "/task/" +
                                std::to_string(tree[i]) + "/children");
         pid_t child = 0;
-        while (children >> child) tree.push_back(child);
+        while (children >> child)
+            tree.push_back(child);
     }
     return tree;
 }

@@ -24,10 +24,10 @@
 #include "gfx/memory/memory_screen.h"
 #include "tests/gfx/x11/open_screen.h"
 #include "tests/gfx/x11/window_shows.h"
-#include "tests/support/process_tree.h"
 #include "tests/support/chosen_backend.h"
 #include "tests/support/eventually.h"
 #include "tests/support/helper_process.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/x11_session.h"
 
 namespace {
