@@ -21,8 +21,8 @@
 #include "gfx/window/answer_patience.h"
 #include "gfx/window_process/window_messages.h"
 
-// A sanitizer's own way to its reports, there only in a sanitized build: its report of a fault
-// of ours must still reach the terminal, where the child's other output never goes.
+// A sanitizer's own function, there only in a sanitized build: there the child keeps standard
+// error, so that a sanitizer's report of a fault of ours reaches the terminal.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace gfx {
@@ -50,16 +50,10 @@ void report_lost_display() {
     _exit(display_lost_exit_status);
 }
 
-// Closes every descriptor from 3 up but `keep` and `also` (-1 for none).
-void close_all_but(int keep, int also) {
-    const std::array<int, 2> kept{std::min(keep, also), std::max(keep, also)};
-    unsigned from = 3;
-    for (int fd : kept) {
-        if (fd < static_cast<int>(from)) continue;
-        if (fd > static_cast<int>(from)) close_range(from, static_cast<unsigned>(fd) - 1, 0);
-        from = static_cast<unsigned>(fd) + 1;
-    }
-    close_range(from, ~0u, 0);
+// Closes every descriptor from 3 up but `keep`.
+void close_all_but(int keep) {
+    if (keep > 3) close_range(3, static_cast<unsigned>(keep) - 1, 0);
+    close_range(static_cast<unsigned>(keep) + 1, ~0u, 0);
 }
 
 // The child owns nothing of the program's: not its terminal, which the libraries' messages must
@@ -76,18 +70,15 @@ bool leave_the_program(int socket, pid_t program) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    int reports = -1;
-    if (__sanitizer_set_report_fd != nullptr) {
-        reports = dup(STDERR_FILENO);
-        if (reports >= 0)
-            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<long>(reports)));
-    }
-    close_all_but(socket, reports);
+    close_all_but(socket);
     const int nothing = open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (nothing < 0) return false;
-    // But for the protocol trace that WAYLAND_DEBUG asks libwayland for, on standard error.
+    // Standard error too, but for the protocol trace that WAYLAND_DEBUG asks libwayland for, and
+    // in a sanitized build.
     const char* trace = std::getenv("WAYLAND_DEBUG");
-    const int last_silenced = trace != nullptr && trace[0] != '\0' ? 1 : 2;
+    const bool keep_errors =
+        (trace != nullptr && trace[0] != '\0') || __sanitizer_set_report_fd != nullptr;
+    const int last_silenced = keep_errors ? 1 : 2;
     for (int fd = 0; fd <= last_silenced; ++fd) {
         if (dup2(nothing, fd) < 0) return false;
     }

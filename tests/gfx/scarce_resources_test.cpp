@@ -103,7 +103,8 @@ void escape_from_the_terminal(probe::ProbeProcess& p, const char* why) {
 // Once the probe said whether a screen opened: Escape from where the keys come from (the
 // terminal without a window, the window's keyboard with one), and the probe ended by it.
 void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool window,
-                      WindowMayGo may_go = WindowMayGo::no) {
+                      WindowMayGo may_go = WindowMayGo::no,
+                      probe::ExcusedOutput excused = nullptr) {
     const bool may_go_away = may_go == WindowMayGo::yes;
     if (!window) {
         // No window: the keys come from the terminal.
@@ -140,7 +141,7 @@ void expect_a_way_out(Display display, Session& s, probe::ProbeProcess& p, bool 
                 escape_from_the_terminal(p, "Escape typed into the window was not read");
         }
     }
-    probe::expect_ended_by_escape(p, patience);
+    probe::expect_ended_by_escape(p, patience, excused);
 }
 
 // The probe on `display`, with what `limit(session, options)` adds to its options, followed to
@@ -193,7 +194,9 @@ TEST_P(FewDescriptors, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
         GTEST_SKIP() << "the sanitizer's type check had no descriptors for its pipe";
     ASSERT_TRUE(window.has_value())
         << "never said whether a screen opened: " << probe::how_it_stands(p) << "; " << p.output();
-    expect_a_way_out(c.display, session, p, *window);
+    // The window's process has a type check of its own, which may come to need the pipe where
+    // the program's did not.
+    expect_a_way_out(c.display, session, p, *window, WindowMayGo::no, checker_lacked_descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

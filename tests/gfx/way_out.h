@@ -58,9 +58,15 @@ inline bool terminal_read_within(ProbeProcess& p, std::chrono::milliseconds time
     return true;
 }
 
+// What a run may print besides nothing, which then cannot be judged: a sanitizer's note that it
+// had no descriptors for its own check, say.
+using ExcusedOutput = bool (*)(const std::string& output);
+
 // Once Escape is typed (wherever the keys come from): the probe read it and ended with 0,
-// printed nothing, and left the terminal in the modes it found.
-inline void expect_ended_by_escape(ProbeProcess& p, std::chrono::milliseconds timeout) {
+// printed nothing (or only what `excused` excuses: the test is then skipped), and left the
+// terminal in the modes it found.
+inline void expect_ended_by_escape(ProbeProcess& p, std::chrono::milliseconds timeout,
+                                   ExcusedOutput excused = nullptr) {
     const termios& before = p.modes_before_start();
     const bool read_before =
         std::find(p.history().begin(), p.history().end(), "key 1B") != p.history().end();
@@ -70,11 +76,14 @@ inline void expect_ended_by_escape(ProbeProcess& p, std::chrono::milliseconds ti
     ASSERT_TRUE(exit.has_value()) << "still running after Escape";
     EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal;
     EXPECT_EQ(exit->status, 0);
-    EXPECT_EQ(p.output(), "") << "printed (or echoed) on the terminal";
     const termios after = p.terminal_modes();
     EXPECT_TRUE(same_modes(after, before))
         << "the terminal left in other modes: local flags " << std::hex << before.c_lflag
         << " before, " << after.c_lflag << " after";
+    const std::string output = p.output();
+    if (!output.empty() && excused != nullptr && excused(output))
+        GTEST_SKIP() << "printed what cannot be judged: " << output;
+    EXPECT_EQ(output, "") << "printed (or echoed) on the terminal";
 }
 
 }  // namespace probe
