@@ -19,8 +19,7 @@ RowSpan take_marked_rows(Screen& screen) {
 
 void lock(Screen& screen) {
     screen.lock.lock();
-    if (++screen.lock_depth == 1 && screen.lock_mirror.changed != nullptr)
-        screen.lock_mirror.changed(screen.lock_mirror.context, true);
+    if (++screen.lock_depth == 1 && screen.lock_shown != nullptr) screen.lock_shown->store(1);
 }
 
 void unlock(Screen& screen, RowSpan rows) {
@@ -31,8 +30,7 @@ void unlock(Screen& screen, RowSpan rows) {
         std::lock_guard guard(screen.lock);
         mark_rows(screen, rows);
         if (screen.lock_depth > 0) {
-            if (--screen.lock_depth == 0 && screen.lock_mirror.changed != nullptr)
-                screen.lock_mirror.changed(screen.lock_mirror.context, false);
+            if (--screen.lock_depth == 0 && screen.lock_shown != nullptr) screen.lock_shown->store(0);
             screen.lock.unlock();
         }
         if (screen.lock_depth == 0 && !screen.marked.empty()) wake = screen.present_wake;
@@ -47,6 +45,9 @@ std::unique_lock<std::recursive_mutex> try_lock_for_backend(Screen& screen) {
     // Owning it means no lock_screen is outstanding: only the program's thread nests it, and
     // it would be holding the mutex. The check keeps that true if a backend ever nested it.
     if (guard.owns_lock() && screen.lock_depth > 0) guard.unlock();
+    if (guard.owns_lock() && screen.lock_held_elsewhere != nullptr &&
+        screen.lock_held_elsewhere->load() != 0)
+        guard.unlock();
     return guard;
 }
 

@@ -5,6 +5,8 @@
 // waiting) to present marked rows and to update the keys.
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "gfx/blit.h"
@@ -23,14 +25,6 @@ struct PresentWake {
     void* context = nullptr;
 };
 
-// Told of the program's outermost lock and unlock, with the lock held, by a backend that keeps
-// a copy of the lock elsewhere: a window process, whose window must not take a frame while the
-// program draws. Told of a lock, it returns once the copy is held.
-struct LockMirror {
-    void (*changed)(void* context, bool held) = nullptr;
-    void* context = nullptr;
-};
-
 struct Screen {
     std::recursive_mutex lock;
     int lock_depth = 0;  // lock_screen calls not yet matched by unlock_screen
@@ -45,7 +39,12 @@ struct Screen {
     // Called when a backend has handed keys over, for a reader that forwards them at once
     // rather than waiting for the program to ask (a window process's relay). Usually unset.
     PresentWake keys_wake;
-    LockMirror lock_mirror;  // usually unset
+    // The program's lock as another process sees it, in memory both map: the program's side sets
+    // it while the program holds the lock (lock_shown), and a window process's screen reads it
+    // (lock_held_elsewhere), whose backend then takes nothing, as it would take nothing from the
+    // program's own screen. Usually unset.
+    std::atomic<std::uint32_t>* lock_shown = nullptr;
+    const std::atomic<std::uint32_t>* lock_held_elsewhere = nullptr;
 };
 
 // Adds rows to the marked span, clamped to the framebuffer.

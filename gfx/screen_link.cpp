@@ -61,9 +61,10 @@ void ScreenLink::set_wake(PresentWake wake) {
     wakes_ = wake.wake != nullptr;
 }
 
-void ScreenLink::set_lock_mirror(LockMirror mirror) {
+void ScreenLink::show_lock_in(std::atomic<std::uint32_t>* shown) {
     std::lock_guard guard(screen_.lock);
-    screen_.lock_mirror = mirror;
+    screen_.lock_shown = shown;
+    if (shown != nullptr) shown->store(screen_.lock_depth > 0 ? 1 : 0);
 }
 
 bool ScreenLink::hand_over_keys() {

@@ -69,9 +69,9 @@ class ScreenLink {
     // backend shows it at once instead of polling. Cleared when the link goes; clearing through
     // a link that set none leaves another link's wake in place.
     void set_wake(PresentWake wake);
-    // Who is told of the program's outermost lock and unlock (Screen::lock_mirror); an empty
-    // one stops it.
-    void set_lock_mirror(LockMirror mirror);
+    // Where the program's lock is shown to another process (Screen::lock_shown); nullptr stops
+    // it.
+    void show_lock_in(std::atomic<std::uint32_t>* shown);
 
     // Hands the keys over, unless the program holds the screen lock right now: false then, and
     // they wait for the next try.

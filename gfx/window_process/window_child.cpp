@@ -89,13 +89,12 @@ bool leave_the_program(int socket, pid_t program) {
 
 struct Relay {
     int socket;
-    const Pixel* shared;
+    SharedFrame& shared;
     Screen& screen;
     Backend& backend;
     bool answering_sent = false;
     bool delivers_sent = false;
     bool state_sent = false;
-    bool program_holds_lock = false;
     long starting_until_ms = steady_ms() + answer_patience_ms;
     std::array<bool, scancode_count> held_sent{};  // under the screen's lock
 };
@@ -148,41 +147,21 @@ bool take_rows(Relay& relay, const WindowMessage& frame) {
     if (first <= last) {
         const std::size_t row = static_cast<std::size_t>(framebuffer.width);
         std::memcpy(framebuffer.pixels.data() + row * static_cast<std::size_t>(first),
-                    relay.shared + row * static_cast<std::size_t>(first),
+                    shared_rows(&relay.shared) + row * static_cast<std::size_t>(first),
                     row * static_cast<std::size_t>(last - first + 1) * sizeof(Pixel));
     }
     unlock(relay.screen, first <= last ? RowSpan{first, last} : RowSpan{});
+    // Told only when it waits to write the next ones, which it seldom does: a message a frame
+    // would cost each side a wake.
+    relay.shared.rows_in_use.store(0);
+    if (relay.shared.program_waits.exchange(0) == 0) return true;
     WindowMessage taken;
     taken.kind = WindowMessage::Kind::frame_taken;
     return send_message(relay.socket, taken);
 }
 
-// The program's lock, held here while the program holds it, so that the window takes no frame
-// then, as it would take none in the program's own process.
-bool mirror_lock(Relay& relay, bool held) {
-    if (!held) {
-        if (relay.program_holds_lock) unlock(relay.screen, RowSpan{});
-        relay.program_holds_lock = false;
-        return true;
-    }
-    if (!relay.program_holds_lock) lock(relay.screen);
-    relay.program_holds_lock = true;
-    WindowMessage answer;
-    answer.kind = WindowMessage::Kind::lock_held;
-    return send_message(relay.socket, answer);
-}
-
 bool obey(Relay& relay, const WindowMessage& message) {
-    switch (message.kind) {
-        case WindowMessage::Kind::frame:
-            return take_rows(relay, message);
-        case WindowMessage::Kind::locked:
-            return mirror_lock(relay, true);
-        case WindowMessage::Kind::unlocked:
-            return mirror_lock(relay, false);
-        default:
-            return true;
-    }
+    return message.kind != WindowMessage::Kind::frame || take_rows(relay, message);
 }
 
 // Until the program's side closes its end (or is gone).
@@ -201,7 +180,7 @@ void relay_until_closed(Relay& relay) {
 
 }  // namespace
 
-void run_window_process(int program, int socket, const Pixel* shared, int width, int height,
+void run_window_process(int program, int socket, SharedFrame* shared, int width, int height,
                         StartBackend start) {
     if (!leave_the_program(socket, program)) _exit(0);
     WindowMessage started;
@@ -216,11 +195,12 @@ void run_window_process(int program, int socket, const Pixel* shared, int width,
         }
         shown.framebuffer = std::move(*framebuffer);
         mark_rows(shown, RowSpan{0, height - 1});
+        shown.lock_held_elsewhere = &shared->program_holds_lock;
         ScreenLink link(shown, report_lost_display);
         std::unique_ptr<Backend> backend = start(link);
         started.flag = backend != nullptr;
         if (!send_message(socket, started) || !backend) _exit(0);
-        Relay relay{socket, shared, shown, *backend};
+        Relay relay{socket, *shared, shown, *backend};
         {
             std::lock_guard guard(shown.lock);
             shown.keys_wake = PresentWake{&send_keys, &relay};

@@ -4,6 +4,8 @@
 // (SOCK_SEQPACKET: a packet arrives whole or not at all).
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/screen.h"
@@ -15,6 +17,23 @@ namespace gfx {
 // configure, 8 s together; a process that takes longer is stuck inside a library.
 inline constexpr int window_start_patience_ms = 10000;
 
+// The start of the memory both processes map, read and written by both without a lock; the
+// framebuffer's rows follow, from shared_rows_offset on.
+struct SharedFrame {
+    // Set while the program holds its screen lock: the window takes no frame then.
+    std::atomic<std::uint32_t> program_holds_lock{0};
+    // Rows were sent that the child has not yet copied out: none may be written meanwhile.
+    std::atomic<std::uint32_t> rows_in_use{0};
+    // The program's side found them in use, and waits for a frame_taken to send the next.
+    std::atomic<std::uint32_t> program_waits{0};
+};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "shared between processes");
+inline constexpr std::size_t shared_rows_offset = 64;
+
+inline Pixel* shared_rows(SharedFrame* shared) {
+    return reinterpret_cast<Pixel*>(reinterpret_cast<unsigned char*>(shared) + shared_rows_offset);
+}
+
 // Bytes, not bools, on the wire: a packet is read as it came, and any byte is a valid one.
 struct WindowMessage {
     enum class Kind : std::uint8_t {
@@ -22,12 +41,9 @@ struct WindowMessage {
         state,        // child: answering (flag) and delivering keys (second_flag)
         held,         // child: the keys held now, one byte each (0 or not)
         typed,        // child: a key code typed (code_length bytes of code)
-        frame_taken,  // child: the shared rows are copied; the next frame may be written
+        frame_taken,  // child: the shared rows are copied, to a program's side that waits
         lost,         // child: the display went away, its last word
-        lock_held,    // child: holds its copy of the program's lock, as asked
         frame,        // parent: rows first_row..last_row are in the shared memory
-        locked,       // parent: the program took its lock (answered with lock_held)
-        unlocked,     // parent: the program let its lock go
     };
     Kind kind = Kind::started;
     std::uint8_t flag = 0;

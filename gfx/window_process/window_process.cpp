@@ -11,10 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <new>
 #include <string_view>
 
 #include "gfx/os/backend_thread.h"
@@ -26,6 +24,8 @@ namespace gfx {
 namespace {
 
 constexpr int retry_ms = 10;  // how soon to try again when the program held the lock
+// How often a child that has not copied the rows sent is looked at: it has answer_patience_ms.
+constexpr int stuck_check_ms = 100;
 
 long now_ms() {
     timespec now{};
@@ -51,12 +51,7 @@ bool wait_readable(int socket, int timeout_ms) {
 struct Child {
     pid_t pid = -1;
     int socket = -1;
-    // The child's answer to the program's lock, which the backend's thread hears.
-    std::mutex lock_answer_mutex;
-    std::condition_variable lock_answered;
-    bool lock_held = false;
-    bool lock_unanswered = false;  // once: the child is stuck, and is ended
-    Pixel* shared = nullptr;
+    SharedFrame* shared = nullptr;
     std::size_t shared_bytes = 0;
 
     Child() = default;
@@ -88,7 +83,10 @@ struct Child {
             }
             pid = -1;
         }
-        if (shared != nullptr) munmap(shared, shared_bytes);
+        if (shared != nullptr) {
+            shared->~SharedFrame();
+            munmap(shared, shared_bytes);
+        }
         shared = nullptr;
     }
 };
@@ -98,7 +96,7 @@ class WindowProcessBackend final : public Backend {
     explicit WindowProcessBackend(ScreenLink& link) : link_(link) {}
 
     ~WindowProcessBackend() override {
-        link_.set_lock_mirror(LockMirror{});
+        link_.show_lock_in(nullptr);
         thread_.stop();
         child_.end();
     }
@@ -111,11 +109,11 @@ class WindowProcessBackend final : public Backend {
     bool start(StartBackend start_backend) {
         const std::size_t pixels =
             static_cast<std::size_t>(link_.width()) * static_cast<std::size_t>(link_.height());
-        child_.shared_bytes = pixels * sizeof(Pixel);
+        child_.shared_bytes = shared_rows_offset + pixels * sizeof(Pixel);
         void* shared = mmap(nullptr, child_.shared_bytes, PROT_READ | PROT_WRITE,
                             MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (shared == MAP_FAILED) return false;
-        child_.shared = static_cast<Pixel*>(shared);
+        child_.shared = new (shared) SharedFrame;
         std::array<int, 2> ends{};
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) return false;
         child_.socket = ends[0];
@@ -142,41 +140,24 @@ class WindowProcessBackend final : public Backend {
             }))
             return false;
         link_.set_wake(PresentWake{&BackendThread::wake_thread, &thread_});
-        link_.set_lock_mirror(LockMirror{&tell_lock, &child_});
+        link_.show_lock_in(&child_.shared->program_holds_lock);
         return true;
     }
 
   private:
-    // On the program's thread, with its lock held: the child holds its copy of the lock before
-    // the program draws. A child that does not answer within answer_patience_ms is stuck, and
-    // is ended: its window then goes, and the program is never held up by it again.
-    static void tell_lock(void* context, bool held) {
-        Child& child = *static_cast<Child*>(context);
-        std::unique_lock answer(child.lock_answer_mutex);
-        if (child.lock_unanswered) return;
-        child.lock_held = false;
-        WindowMessage message;
-        message.kind = held ? WindowMessage::Kind::locked : WindowMessage::Kind::unlocked;
-        if (!send_message(child.socket, message) || !held) return;
-        // Also woken when the child is found gone.
-        if (child.lock_answered.wait_for(
-                answer, std::chrono::milliseconds(answer_patience_ms),
-                [&child] { return child.lock_held || child.lock_unanswered; }))
-            return;
-        child.lock_unanswered = true;
-        kill(child.pid, SIGKILL);
-    }
-
     void run() {
         while (!thread_.stopping()) {
             std::array<pollfd, 2> fds{};
             fds[0] = {static_cast<int>(thread_.signal()), POLLIN, 0};
             fds[1] = {gone_ ? -1 : child_.socket, POLLIN, 0};
             const bool retry = link_.keys_waiting() || frame_held_back_;
-            poll(fds.data(), fds.size(), retry ? retry_ms : -1);
+            int timeout = retry ? retry_ms : -1;
+            if (waiting_since_ms_ >= 0) timeout = retry ? retry_ms : stuck_check_ms;
+            poll(fds.data(), fds.size(), timeout);
             if ((fds[0].revents & POLLIN) != 0) thread_.drain();
             if (thread_.stopping()) break;
             if (fds[1].revents != 0) hear_child();
+            end_if_stuck();
             link_.hand_over_keys();
             send_frame();
         }
@@ -187,10 +168,6 @@ class WindowProcessBackend final : public Backend {
         WindowMessage message;
         if (!receive_message(child_.socket, message)) {
             gone_ = true;
-            // Nor will it answer a lock now: the program is not to wait for one.
-            std::lock_guard answer(child_.lock_answer_mutex);
-            child_.lock_unanswered = true;
-            child_.lock_answered.notify_all();
             return;
         }
         switch (message.kind) {
@@ -208,15 +185,8 @@ class WindowProcessBackend final : public Backend {
             case WindowMessage::Kind::typed:
                 link_.typed(std::string_view(message.code.data(), message.code_length));
                 break;
-            case WindowMessage::Kind::frame_taken:
-                frame_in_flight_ = false;
+            case WindowMessage::Kind::frame_taken:  // the frame loop sends the next
                 break;
-            case WindowMessage::Kind::lock_held: {
-                std::lock_guard answer(child_.lock_answer_mutex);
-                child_.lock_held = true;
-                child_.lock_answered.notify_all();
-                break;
-            }
             case WindowMessage::Kind::lost:
                 link_.display_lost();
             default:
@@ -224,10 +194,34 @@ class WindowProcessBackend final : public Backend {
         }
     }
 
+    // A child that has not copied the rows sent for answer_patience_ms is stuck (stopped, or
+    // starved for that long): it is ended, its window goes, and the terminal has the keys.
+    void end_if_stuck() {
+        if (gone_ || waiting_since_ms_ < 0) return;
+        if (now_ms() - waiting_since_ms_ < answer_patience_ms) return;
+        kill(child_.pid, SIGKILL);  // its socket then closes: gone
+        waiting_since_ms_ = -1;
+    }
+
+    // Whether the child has copied out the rows sent last; if not, it is to say when it has.
+    bool rows_free() {
+        SharedFrame& shared = *child_.shared;
+        if (shared.rows_in_use.load() == 0) return true;
+        shared.program_waits.store(1);
+        // It may have copied them just before it could see that we wait.
+        if (shared.rows_in_use.load() == 0) {
+            shared.program_waits.store(0);
+            return true;
+        }
+        if (waiting_since_ms_ < 0) waiting_since_ms_ = now_ms();
+        return false;
+    }
+
     // The rows the program completed since the last frame, into the shared memory once the
     // child has copied the last ones out of it.
     void send_frame() {
-        if (frame_in_flight_ || gone_) return;
+        if (gone_ || !rows_free()) return;
+        waiting_since_ms_ = -1;
         RowSpan rows;
         frame_held_back_ =
             !link_.take_frame([this, &rows](const Image& framebuffer, RowSpan fresh) {
@@ -235,7 +229,7 @@ class WindowProcessBackend final : public Backend {
                 if (rows.empty()) return;
                 const std::size_t row = static_cast<std::size_t>(framebuffer.width);
                 const std::size_t first = row * static_cast<std::size_t>(rows.first_row);
-                std::memcpy(child_.shared + first, framebuffer.pixels.data() + first,
+                std::memcpy(shared_rows(child_.shared) + first, framebuffer.pixels.data() + first,
                             row * static_cast<std::size_t>(rows.last_row - rows.first_row + 1) *
                                 sizeof(Pixel));
             });
@@ -244,10 +238,8 @@ class WindowProcessBackend final : public Backend {
         frame.kind = WindowMessage::Kind::frame;
         frame.first_row = rows.first_row;
         frame.last_row = rows.last_row;
-        if (send_message(child_.socket, frame))
-            frame_in_flight_ = true;
-        else
-            gone_ = true;
+        child_.shared->rows_in_use.store(1);
+        if (!send_message(child_.socket, frame)) gone_ = true;
     }
 
     ScreenLink& link_;
@@ -255,7 +247,7 @@ class WindowProcessBackend final : public Backend {
     std::atomic<bool> answering_{false};
     std::atomic<bool> delivers_keys_{false};
     std::atomic<bool> gone_{false};
-    bool frame_in_flight_ = false;  // the child has not yet copied the last rows sent
+    long waiting_since_ms_ = -1;    // since when the child has not copied the rows sent
     bool frame_held_back_ = false;  // the program held the lock when the frame was to be taken
     // Last, so that the thread has stopped before any member it uses goes.
     BackendThread thread_;
