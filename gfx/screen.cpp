@@ -30,7 +30,8 @@ void unlock(Screen& screen, RowSpan rows) {
         std::lock_guard guard(screen.lock);
         mark_rows(screen, rows);
         if (screen.lock_depth > 0) {
-            if (--screen.lock_depth == 0 && screen.lock_shown != nullptr) screen.lock_shown->store(0);
+            if (--screen.lock_depth == 0 && screen.lock_shown != nullptr)
+                screen.lock_shown->store(0);
             screen.lock.unlock();
         }
         if (screen.lock_depth == 0 && !screen.marked.empty()) wake = screen.present_wake;

@@ -25,8 +25,7 @@ bool receive_message(int socket, WindowMessage& message) {
     } while (got < 0 && errno == EINTR);
     if (got != static_cast<ssize_t>(sizeof(WindowMessage))) return false;
     std::memcpy(&message, packet, sizeof message);
-    return message.kind <= WindowMessage::Kind::frame &&
-           message.code_length <= message.code.size();
+    return message.kind <= WindowMessage::Kind::frame && message.code_length <= message.code.size();
 }
 
 }  // namespace gfx

@@ -197,8 +197,14 @@ class WindowProcessBackend final : public Backend {
     // A child that has not copied the rows sent for answer_patience_ms is stuck (stopped, or
     // starved for that long): it is ended, its window goes, and the terminal has the keys.
     void end_if_stuck() {
+        const long now = now_ms();
+        // A gap since the last look means this thread did not run either (the whole program was
+        // stopped, by job control say): the child has its patience again from now.
+        if (now - last_look_ms_ > 2 * stuck_check_ms && waiting_since_ms_ >= 0)
+            waiting_since_ms_ = now;
+        last_look_ms_ = now;
         if (gone_ || waiting_since_ms_ < 0) return;
-        if (now_ms() - waiting_since_ms_ < answer_patience_ms) return;
+        if (now - waiting_since_ms_ < answer_patience_ms) return;
         kill(child_.pid, SIGKILL);  // its socket then closes: gone
         waiting_since_ms_ = -1;
     }
@@ -248,6 +254,7 @@ class WindowProcessBackend final : public Backend {
     std::atomic<bool> delivers_keys_{false};
     std::atomic<bool> gone_{false};
     long waiting_since_ms_ = -1;    // since when the child has not copied the rows sent
+    long last_look_ms_ = 0;         // when end_if_stuck last looked
     bool frame_held_back_ = false;  // the program held the lock when the frame was to be taken
     // Last, so that the thread has stopped before any member it uses goes.
     BackendThread thread_;

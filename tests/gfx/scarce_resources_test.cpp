@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/gfx/probe_process.h"
@@ -427,6 +428,37 @@ TEST_P(WindowProcessEnds, TheTerminalTakesTheKeysBackAndEscapeEndsTheRun) {
             << "the window stayed";
     }
     p.type("\x1b");
+    probe::expect_ended_by_escape(p, patience);
+}
+
+// The whole program stopped for longer than a window's process may take to copy a frame (job
+// control stops the process group, both processes): neither could run, so its window's process
+// is not taken for stuck when they go on. The window is still there and has the keys.
+TEST(WindowProcess, StoppedWithTheProgramItIsNotTakenForStuck) {
+    Session session;
+    if (const auto failed = start_session(Display::x11, session)) FAIL() << *failed;
+    probe::Options options = session.options;
+    options.set_env.emplace_back("PROBE_FRAME_MS", "18");
+    probe::ProbeProcess p(options);
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
+    const auto window = session.x->find_window("facility_probe", patience);
+    ASSERT_TRUE(window);
+    const std::vector<pid_t> processes = test_support::process_tree(p.pid());
+    ASSERT_EQ(processes.size(), 2u);
+    // The window's process first, for a second, well within its 3 s: the program's side is then
+    // sure to be waiting for it when the whole job stops.
+    ASSERT_EQ(kill(processes[1], SIGSTOP), 0);
+    std::this_thread::sleep_for(1s);
+    // The probe leads its own process group, as a shell's job does.
+    ASSERT_EQ(kill(-p.pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(4s);  // longer than the 3 s a stuck window's process has
+    ASSERT_EQ(kill(-p.pid(), SIGCONT), 0);
+    ASSERT_TRUE(session.x->focus_window(*window));
+    ASSERT_TRUE(session.x->tap_key("a", 20ms));
+    EXPECT_TRUE(p.wait_for("key 61", patience)) << "the window lost its keys";
+    EXPECT_EQ(test_support::process_tree(p.pid()).size(), 2u) << "the window's process was ended";
+    ASSERT_TRUE(session.x->tap_key("Escape", 20ms));
     probe::expect_ended_by_escape(p, patience);
 }
 
