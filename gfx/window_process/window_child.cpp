@@ -115,26 +115,24 @@ bool send_state(Relay& relay) {
 }
 
 // The keys the backend has just handed over, sent on at once from its own thread, under the
-// screen's lock: what the program's side is to repeat.
+// screen's lock, in one message: what the program's side is to repeat in one hand-over.
 void send_keys(void* context) {
     Relay& relay = *static_cast<Relay*>(context);
     Screen& screen = relay.screen;
-    if (screen.held != relay.held_sent) {
-        WindowMessage message;
-        message.kind = WindowMessage::Kind::held;
-        for (std::size_t i = 0; i < screen.held.size(); ++i)
-            message.held[i] = screen.held[i];
-        send_message(relay.socket, message);
-        relay.held_sent = screen.held;
-    }
-    while (screen.keys.count > 0) {
+    if (screen.held == relay.held_sent && screen.keys.count == 0) return;
+    WindowMessage message;
+    message.kind = WindowMessage::Kind::keys;
+    for (std::size_t i = 0; i < screen.held.size(); ++i)
+        message.held[i] = screen.held[i];
+    while (screen.keys.count > 0 && message.code_count < message.codes.size()) {
         const std::string code = pop_key_code(screen.keys);
-        WindowMessage message;
-        message.kind = WindowMessage::Kind::typed;
-        message.code_length = static_cast<std::uint8_t>(std::min(code.size(), message.code.size()));
-        std::memcpy(message.code.data(), code.data(), message.code_length);
-        send_message(relay.socket, message);
+        const std::size_t length = std::min(code.size(), message.codes[0].size());
+        message.code_lengths[message.code_count] = static_cast<std::uint8_t>(length);
+        std::memcpy(message.codes[message.code_count].data(), code.data(), length);
+        ++message.code_count;
     }
+    send_message(relay.socket, message);
+    relay.held_sent = screen.held;
 }
 
 // Rows the program's side put in the shared memory, into the framebuffer as the program's own

@@ -25,7 +25,11 @@ bool receive_message(int socket, WindowMessage& message) {
     } while (got < 0 && errno == EINTR);
     if (got != static_cast<ssize_t>(sizeof(WindowMessage))) return false;
     std::memcpy(&message, packet, sizeof message);
-    return message.kind <= WindowMessage::Kind::frame && message.code_length <= message.code.size();
+    if (message.kind > WindowMessage::Kind::frame) return false;
+    if (message.code_count > message.codes.size()) return false;
+    for (std::size_t i = 0; i < message.code_count; ++i)
+        if (message.code_lengths[i] > message.codes[i].size()) return false;
+    return true;
 }
 
 }  // namespace gfx

@@ -39,8 +39,7 @@ struct WindowMessage {
     enum class Kind : std::uint8_t {
         started,      // child: the backend started (flag) or not
         state,        // child: answering (flag) and delivering keys (second_flag)
-        held,         // child: the keys held now, one byte each (0 or not)
-        typed,        // child: a key code typed (code_length bytes of code)
+        keys,         // child: the keys held now, and the codes typed since the last keys
         frame_taken,  // child: the shared rows are copied, to a program's side that waits
         lost,         // child: the display went away, its last word
         frame,        // parent: rows first_row..last_row are in the shared memory
@@ -48,8 +47,11 @@ struct WindowMessage {
     Kind kind = Kind::started;
     std::uint8_t flag = 0;
     std::uint8_t second_flag = 0;
-    std::uint8_t code_length = 0;
-    std::array<char, 2> code{};
+    // keys: the codes typed, oldest first, each of code_lengths[i] bytes; as many as the
+    // screen's queue holds, so that one hand-over is one message, as it is one under the lock.
+    std::uint8_t code_count = 0;
+    std::array<std::uint8_t, KeyQueue::capacity> code_lengths{};
+    std::array<std::array<char, 2>, KeyQueue::capacity> codes{};
     std::int32_t first_row = 0;
     std::int32_t last_row = -1;
     std::array<std::uint8_t, scancode_count> held{};

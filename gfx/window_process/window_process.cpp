@@ -175,16 +175,15 @@ class WindowProcessBackend final : public Backend {
                 answering_ = message.flag != 0;
                 delivers_keys_ = message.second_flag != 0;
                 break;
-            case WindowMessage::Kind::held: {
+            case WindowMessage::Kind::keys: {
                 std::array<bool, scancode_count> held{};
                 for (std::size_t i = 0; i < held.size(); ++i)
                     held[i] = message.held[i] != 0;
                 link_.hold_keys(held);
+                for (std::size_t i = 0; i < message.code_count; ++i)
+                    link_.typed(std::string_view(message.codes[i].data(), message.code_lengths[i]));
                 break;
             }
-            case WindowMessage::Kind::typed:
-                link_.typed(std::string_view(message.code.data(), message.code_length));
-                break;
             case WindowMessage::Kind::frame_taken:  // the frame loop sends the next
                 break;
             case WindowMessage::Kind::lost:
