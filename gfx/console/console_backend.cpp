@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "gfx/console/terminal_mode.h"
 #include "gfx/keys/terminal_keys.h"
 #include "gfx/os/backend_thread.h"
+#include "gfx/os/steady_clock.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/spare_room.h"
 
@@ -37,12 +37,6 @@ constexpr std::int64_t retry_ms = 10;
 
 // How often to look whether a run continued in the background is back in the foreground.
 constexpr std::int64_t foreground_check_ms = 100;
-
-std::int64_t now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
 
 class ConsoleBackend final : public Backend {
   public:
@@ -99,13 +93,13 @@ class ConsoleBackend final : public Backend {
         fds[1] = {STDIN_FILENO, POLLIN, 0};
         // In the background the terminal's input is the shell's: reading it would stop us.
         const nfds_t count = reading_ && ours_now() ? 2 : 1;
-        const int ready = poll(fds.data(), count, wait ? timeout_ms(now_ms()) : 0);
+        const int ready = poll(fds.data(), count, wait ? timeout_ms(steady_ms()) : 0);
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && fds[0].revents != 0) {
             if (thread_.stopping()) return false;
             thread_.drain();
         }
-        const std::int64_t now = now_ms();
+        const std::int64_t now = steady_ms();
         if (terminal_) terminal_->retake_if_foreground();
         keys_.clear();
         if (count == 2 && ready > 0 && fds[1].revents != 0 && ours_now())

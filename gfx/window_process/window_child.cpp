@@ -4,12 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "gfx/os/steady_clock.h"
 #include "gfx/screen_link.h"
 #include "gfx/window/answer_patience.h"
 #include "gfx/window_process/window_messages.h"
@@ -35,12 +36,6 @@ constexpr int state_poll_while_starting_ms = 5;
 constexpr int state_poll_ms = 100;
 
 int parent_socket = -1;
-
-long steady_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
 
 // The display went away: the program's side ends the run as lost.
 void report_lost_display() {
@@ -95,7 +90,7 @@ struct Relay {
     bool answering_sent = false;
     bool delivers_sent = false;
     bool state_sent = false;
-    long starting_until_ms = steady_ms() + answer_patience_ms;
+    std::int64_t starting_until_ms = steady_ms() + answer_patience_ms;
     std::array<bool, scancode_count> held_sent{};  // under the screen's lock
 };
 

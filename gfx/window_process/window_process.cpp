@@ -5,17 +5,20 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include "gfx/os/backend_thread.h"
+#include "gfx/os/readable.h"
+#include "gfx/os/steady_clock.h"
 #include "gfx/window/answer_patience.h"
 #include "gfx/window_process/window_child.h"
 #include "gfx/window_process/window_messages.h"
@@ -26,26 +29,6 @@ namespace {
 constexpr int retry_ms = 10;  // how soon to try again when the program held the lock
 // How often a child that has not copied the rows sent is looked at: it has answer_patience_ms.
 constexpr int stuck_check_ms = 100;
-
-long now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
-
-// Waits up to `timeout_ms` for `socket` to be readable (or closed); false if it never was.
-bool wait_readable(int socket, int timeout_ms) {
-    const long deadline = now_ms() + timeout_ms;
-    for (;;) {
-        pollfd fd{socket, POLLIN, 0};
-        const long left = deadline - now_ms();
-        if (left < 0) return false;
-        const int ready = poll(&fd, 1, static_cast<int>(left));
-        if (ready > 0) return true;
-        if (ready == 0) return false;
-        if (errno != EINTR) return false;
-    }
-}
 
 // The child and what the program shares with it; gives them back when it goes.
 struct Child {
@@ -66,10 +49,11 @@ struct Child {
         if (socket >= 0) {
             shutdown(socket, SHUT_WR);
             if (pid > 0) {
-                const long deadline = now_ms() + answer_patience_ms;
+                const std::int64_t deadline = steady_ms() + answer_patience_ms;
                 WindowMessage ignored;
                 // Its end of the socket closes when it does.
-                while (wait_readable(socket, static_cast<int>(deadline - now_ms())) &&
+                while (wait_readable(socket, static_cast<int>(std::max<std::int64_t>(
+                                                 deadline - steady_ms(), 0))) &&
                        receive_message(socket, ignored)) {
                 }
             }
@@ -196,7 +180,7 @@ class WindowProcessBackend final : public Backend {
     // A child that has not copied the rows sent for answer_patience_ms is stuck (stopped, or
     // starved for that long): it is ended, its window goes, and the terminal has the keys.
     void end_if_stuck() {
-        const long now = now_ms();
+        const std::int64_t now = steady_ms();
         // A gap since the last look means this thread did not run either (the whole program was
         // stopped, by job control say): the child has its patience again from now.
         if (now - last_look_ms_ > 2 * stuck_check_ms && waiting_since_ms_ >= 0)
@@ -218,7 +202,7 @@ class WindowProcessBackend final : public Backend {
             shared.program_waits.store(0);
             return true;
         }
-        if (waiting_since_ms_ < 0) waiting_since_ms_ = now_ms();
+        if (waiting_since_ms_ < 0) waiting_since_ms_ = steady_ms();
         return false;
     }
 
@@ -252,8 +236,8 @@ class WindowProcessBackend final : public Backend {
     std::atomic<bool> answering_{false};
     std::atomic<bool> delivers_keys_{false};
     std::atomic<bool> gone_{false};
-    long waiting_since_ms_ = -1;    // since when the child has not copied the rows sent
-    long last_look_ms_ = 0;         // when end_if_stuck last looked
+    std::int64_t waiting_since_ms_ = -1;  // since when the child has not copied the rows sent
+    std::int64_t last_look_ms_ = 0;       // when end_if_stuck last looked
     bool frame_held_back_ = false;  // the program held the lock when the frame was to be taken
     // Last, so that the thread has stopped before any member it uses goes.
     BackendThread thread_;

@@ -14,7 +14,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
 #include "gfx/os/sigpipe_blocked.h"
+#include "gfx/os/steady_clock.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/window/answer_patience.h"
 #include "gfx/window/frame_centring.h"
@@ -49,16 +49,10 @@ namespace {
 constexpr int retry_ms = 10;            // how soon to hand over keys when the program held the lock
 constexpr int first_frame_wait_ms = 8;  // see wait_for_first_frame
 // How long after the first frame a window manager's report of the frame is still acted on.
-constexpr long centring_patience_ms = 2000;
+constexpr std::int64_t centring_patience_ms = 2000;
 // Address space a window takes from the start to its end (its thread's stack, Xlib and its
 // libraries, the locale and the keymap, the picture at 2x): 15 MB measured, given twice.
 constexpr std::size_t x11_window_room = std::size_t{32} << 20;
-
-long now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
 
 class X11Backend final : public Backend {
   public:
@@ -217,7 +211,7 @@ class X11Backend final : public Backend {
         press.display = display_;
         press.keycode = XKeysymToKeycode(display_, XK_Escape);
         typed_key(press);
-        centring_deadline_ms_ = now_ms() + centring_patience_ms;
+        centring_deadline_ms_ = steady_ms() + centring_patience_ms;
         centre_frame();
         XFlush(display_);
         // Woken by the program's unlock just before it goes to sleep itself: as a batch thread
@@ -354,7 +348,7 @@ class X11Backend final : public Backend {
     // Once the window manager reports its frame, moves the window so that the frame, title bar
     // included, is centred on the monitor; the window was placed by its client area alone.
     void centre_frame() {
-        if (centred_ || now_ms() > centring_deadline_ms_) return;
+        if (centred_ || steady_ms() > centring_deadline_ms_) return;
         const auto extents = frame_extents(display_, window_, atoms_);
         if (!extents) return;
         // Any client may set the property: a frame that does not fit the monitor is no window
@@ -444,7 +438,7 @@ class X11Backend final : public Backend {
     bool focus_asked_ = false;
     Time made_at_ = CurrentTime;  // the server's time when the window was made, once known
     bool centred_ = false;
-    long centring_deadline_ms_ = 0;
+    std::int64_t centring_deadline_ms_ = 0;
     // Last, so that the thread has stopped before any member it uses goes.
     BackendThread thread_;
 };

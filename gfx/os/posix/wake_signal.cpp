@@ -1,10 +1,11 @@
 #include "gfx/os/wake_signal.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cstdint>
+
+#include "gfx/os/readable.h"
 
 namespace gfx {
 
@@ -32,8 +33,7 @@ void drain_wake_signal(WakeSignal signal) {
 
 bool wait_for_wake_signal(WakeSignal signal, int timeout_ms) {
     if (signal == no_wake_signal) return false;
-    pollfd fd{static_cast<int>(signal), POLLIN, 0};
-    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    if (!wait_readable(static_cast<int>(signal), timeout_ms)) return false;
     drain_wake_signal(signal);
     return true;
 }
