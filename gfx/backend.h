@@ -9,6 +9,7 @@
 // variable UNICORN_GFX_BACKEND names one of them instead, for tests and for a session that
 // misreports itself.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -27,6 +28,13 @@ class Backend {
     // come from the terminal, so that a display that stops answering after it accepted the
     // connection (a wedged forwarding, a stopped server) leaves Escape a way to count.
     virtual bool answering() const { return true; }
+    // Since when (steady_ms) its thread has waited on its display for an answer: inside a call
+    // to its window system, or for a reply that the next frame needs; 0 while it waits for
+    // nothing of the display's. Where a window has a process of its own, that process counts a
+    // display that keeps it waiting for long as not answering (a server stopped with the window
+    // up, or a library that lost the reply it waits for), and the terminal's keys count until
+    // the answer comes.
+    virtual std::int64_t waiting_on_display_since_ms() const { return 0; }
     // For a backend that could get no thread of its own: reads its input on the caller's
     // thread, without waiting. The facility calls it before each key read.
     virtual void pump() {}

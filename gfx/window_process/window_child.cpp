@@ -34,6 +34,10 @@ namespace {
 // takes longer is given up), and rarely after that (a keyboard that comes or goes, a keymap).
 constexpr int state_poll_while_starting_ms = 5;
 constexpr int state_poll_ms = 100;
+// A look at the backend this long after the one before means this process did not run between
+// them (the whole program stopped by job control, or starved): whatever the window waited for
+// meanwhile, the display is not to blame for the time.
+constexpr std::int64_t look_gap_ms = 1000;
 
 int parent_socket = -1;
 
@@ -91,11 +95,24 @@ struct Relay {
     bool delivers_sent = false;
     bool state_sent = false;
     std::int64_t starting_until_ms = steady_ms() + answer_patience_ms;
+    std::int64_t last_look_ms = steady_ms();
+    std::int64_t running_since_ms = steady_ms();   // since the last gap between looks
     std::array<bool, scancode_count> held_sent{};  // under the screen's lock
 };
 
+// Whether the display has kept the window's thread waiting for answer_patience_ms of the time
+// this process ran: a stopped server, or a library that lost the reply it waits for (libxcb
+// does, when it has no memory to read it), would hold the keys in a window that reads none.
+bool kept_waiting(Relay& relay) {
+    const std::int64_t now = steady_ms();
+    if (now - relay.last_look_ms > look_gap_ms) relay.running_since_ms = now;
+    relay.last_look_ms = now;
+    const std::int64_t since = relay.backend.waiting_on_display_since_ms();
+    return since != 0 && now - std::max(since, relay.running_since_ms) >= answer_patience_ms;
+}
+
 bool send_state(Relay& relay) {
-    const bool answering = relay.backend.answering();
+    const bool answering = relay.backend.answering() && !kept_waiting(relay);
     const bool delivers = relay.backend.delivers_keys();
     if (relay.state_sent && answering == relay.answering_sent && delivers == relay.delivers_sent)
         return true;

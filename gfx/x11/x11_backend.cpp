@@ -76,6 +76,7 @@ class X11Backend final : public Backend {
     }
 
     bool answering() const override { return answering_ && !connection_out_of_memory(); }
+    std::int64_t waiting_on_display_since_ms() const override { return waiting_since_ms_; }
 
     // Starts the thread and waits for it to take the display or give up.
     bool start() {
@@ -102,6 +103,7 @@ class X11Backend final : public Backend {
             return;
         }
         answering_ = true;  // its replies came: the window has the keys from now on
+        waiting_since_ms_ = steady_ms();
         wait_for_first_frame();
         update_screen();
         XFlush(display_);
@@ -112,6 +114,7 @@ class X11Backend final : public Backend {
             update_screen();
             wait_for_work();
         }
+        waiting_since_ms_ = 0;
         if (connection_out_of_memory()) {
             // Closing the display needs memory too: the connection is shut, and the server
             // takes the window away with it.
@@ -238,7 +241,15 @@ class X11Backend final : public Backend {
         std::array<pollfd, 2> fds{};
         fds[0] = {static_cast<int>(thread_.signal()), POLLIN, 0};
         fds[1] = {x_fd_, POLLIN, 0};
+        // Asleep, the thread waits on the server only for the picture it is still reading.
+        if (!picture_.busy())
+            picture_busy_since_ms_ = 0;
+        else if (picture_busy_since_ms_ == 0)
+            picture_busy_since_ms_ = steady_ms();
+        waiting_since_ms_ = picture_busy_since_ms_;
         poll(fds.data(), fds.size(), link_.keys_waiting() ? retry_ms : -1);
+        // At work, every Xlib call may wait on it.
+        waiting_since_ms_ = picture_busy_since_ms_ != 0 ? picture_busy_since_ms_ : steady_ms();
         if ((fds[0].revents & POLLIN) != 0) thread_.drain();
         // A closed connection too: reading it then ends the process as a lost display.
         x_readable_ = fds[1].revents != 0;
@@ -418,6 +429,9 @@ class X11Backend final : public Backend {
     Display* const connection_;
     const int connection_fd_;
     std::atomic<bool> answering_{false};
+    // See waiting_on_display_since_ms; the picture's since the thread first slept with it busy.
+    std::atomic<std::int64_t> waiting_since_ms_{0};
+    std::int64_t picture_busy_since_ms_ = 0;
     Display* display_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;

@@ -271,16 +271,14 @@ class FailingAllocations : public ::testing::TestWithParam<AllocationCase> {};
 // terminal's reader, its link and the terminal's modes, the framebuffer, the window's process
 // and its thread; whatever of it cannot be had, the terminal's keys count. The later ones fall
 // inside the window systems' libraries, which end their process when an allocation of theirs
-// fails (libX11 asserts; xkbcommon writes through the null pointer it was given): that is the
-// window's process, and the window that said it opened may go. The first allocation of all, the
-// runtime's room for exceptions, is not among them: without it no C++ program can report that
-// memory ran out.
+// fails (libX11 asserts; xkbcommon writes through the null pointer it was given), or wait for
+// good on a reply they had no room to read (libxcb): that is the window's process, and the
+// window that said it opened may go, or stop counting as one that reads keys. The first allocation
+// of all, the runtime's room for exceptions, is not among them: without it no C++ program can
+// report that memory ran out.
 TEST_P(FailingAllocations, AWindowOrTheTerminalAndEscapeEndsItEitherWay) {
     if (UNICORN_SANITIZED) GTEST_SKIP() << "a sanitizer's allocator cannot be preloaded over";
     const AllocationCase c = GetParam();
-    if (c.display == Display::x11 && c.first_failing == 200)
-        GTEST_SKIP() << "known fault, open: in about one run in six the window stays, keeps the "
-                        "keys and reads no Escape (a key lookup without memory, perhaps)";
     expect_a_way_out_under(
         c.display,
         [&](Session& session, probe::Options& options) {

@@ -5,10 +5,12 @@
 // printed nothing, with the terminal as it was. The same for an X server that answers the
 // connection's setup and hangs up before the display is open: a window not made, not a lost
 // display. And for one that stops answering once the display is open, as the window is being
-// made: the terminal keeps the keys until the window's display has answered.
+// made: the terminal keeps the keys until the window's display has answered; or once the window
+// is up: the terminal has them back until it answers again.
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -296,6 +298,62 @@ TEST(StoppingOnceTheDisplayIsOpen, TheTerminalKeepsTheKeysAndEscapeEndsItSilentl
     done = true;
     relay.join();
 }
+
+// A server stopped (SIGSTOP) once the window is up and has the keys, while the probe draws: the
+// window's thread waits on it (for a picture the server is still to read, or inside a call that
+// sends one), and a window that reads no keys must not keep them. The terminal has them within
+// a few seconds; once the server goes on, the window has them again.
+struct StoppedServerCase {
+    const char* name;
+    bool shared_memory;  // the picture shown through MIT-SHM, or sent down the socket
+    bool resumed;        // the server goes on before Escape is typed
+};
+
+class StoppedServer : public ::testing::TestWithParam<StoppedServerCase> {};
+
+TEST_P(StoppedServer, LeavesTheKeysToTheTerminalUntilItAnswersAgain) {
+    const StoppedServerCase c = GetParam();
+    x11_test::ServerOptions server;
+    if (!c.shared_memory) server.extra_arguments = {"-extension", "MIT-SHM"};
+    x11_test::X11Session x(server);
+    ASSERT_TRUE(x.ok()) << x.error();
+    probe::ProbeProcess p(
+        {probe::Input::terminal, {{"DISPLAY", x.display_name()}, {"PROBE_FRAME_MS", "18"}}, {}});
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true)) << p.output();
+    const auto window = x.find_window("facility_probe", patience);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x.focus_window(*window));
+    ASSERT_TRUE(x.tap_key("a", 20ms));
+    ASSERT_TRUE(p.wait_for("key 61", patience)) << "the window never took a key";
+    ASSERT_FALSE(probe::keys_from_terminal(p.terminal_modes())) << "the window has the keys";
+
+    ASSERT_EQ(kill(x.server_pid(), SIGSTOP), 0);
+    struct GoesOn {
+        pid_t server;
+        ~GoesOn() { kill(server, SIGCONT); }
+    } goes_on{x.server_pid()};
+    ASSERT_TRUE(probe::terminal_read_within(p, patience))
+        << "a window on a stopped server kept the keys: " << probe::how_it_stands(p);
+    if (!c.resumed) {
+        p.type("\x1b");
+        probe::expect_ended_by_escape(p, patience);
+        return;
+    }
+    ASSERT_EQ(kill(x.server_pid(), SIGCONT), 0);
+    EXPECT_TRUE(
+        eventually([&] { return !probe::keys_from_terminal(p.terminal_modes()); }, patience))
+        << "the window never took the keys back: " << probe::how_it_stands(p);
+    ASSERT_TRUE(x.tap_key("Escape", 20ms));
+    probe::expect_ended_by_escape(p, patience);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoppedServer,
+                         ::testing::Values(StoppedServerCase{"shared_memory", true, false},
+                                           StoppedServerCase{"shared_memory_resumed", true, true},
+                                           StoppedServerCase{"socket", false, false},
+                                           StoppedServerCase{"socket_resumed", false, true}),
+                         case_test::case_name);
 
 // Connections to the Unix socket `path` that nobody takes, until its listener's queue is full:
 // a further connect() then waits for as long as the listener takes none (and, not waiting,
