@@ -26,6 +26,7 @@
 #include "gfx/os/backend_thread.h"
 #include "gfx/os/executable_path.h"
 #include "gfx/os/spare_descriptor.h"
+#include "gfx/os/steady_clock.h"
 #include "gfx/platforms/backend_starts.h"
 #include "gfx/wayland/key_repeat.h"
 #include "gfx/wayland/shm_buffers.h"
@@ -52,6 +53,9 @@ constexpr int retry_ms = 10;  // how soon to try again when the program held the
 // for before the black screen shows.
 constexpr int configure_patience_ms = 5000;
 constexpr int first_frame_wait_ms = 8;
+// How long a frame asked for may not come before the compositor is asked whether it is there
+// (a sync a second while the window is hidden; see ping_if_kept_waiting).
+constexpr std::int64_t frame_wait_before_ping_ms = 1000;
 // The most a keymap from the compositor may be: real ones are tens of kilobytes.
 constexpr std::uint32_t max_keymap_bytes = 16u << 20;
 
@@ -86,6 +90,7 @@ class WaylandBackend final : public Backend {
     }
 
     bool answering() const override { return !out_of_memory_; }
+    std::int64_t waiting_on_display_since_ms() const override { return waiting_since_ms_; }
 
     void run() {
         const bool opened = open();
@@ -176,6 +181,8 @@ class WaylandBackend final : public Backend {
         repeat_.stop();
         if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
         frame_callback_ = nullptr;
+        if (ping_ != nullptr) wl_callback_destroy(ping_);
+        ping_ = nullptr;
         release_keyboard();
         toplevel_.reset();
         buffers_.reset();
@@ -252,7 +259,30 @@ class WaylandBackend final : public Backend {
             ready_ = buffers_->free_buffer(buffer_width_, buffer_height_,
                                            RowSpan{0, picture_height_ - 1});
         if (ready_ >= 0 && frame_callback_ == nullptr) commit(window);
+        ping_if_kept_waiting();
         if (wl_display_flush(display_) < 0 && errno != EAGAIN) connection_broken();
+    }
+
+    // A frame asked for and not given for a while: the window may be hidden, which gives it no
+    // frames for as long as it is, or the compositor may have stopped (SIGSTOP, a hang). A live
+    // compositor answers a sync at once either way: until it does, the thread waits on it.
+    void ping_if_kept_waiting() {
+        if (frame_callback_ == nullptr || ping_ != nullptr) return;
+        const std::int64_t now = steady_ms();
+        if (now - frame_asked_ms_ < frame_wait_before_ping_ms) return;
+        ping_ = wl_display_sync(display_);
+        if (ping_ == nullptr) return;
+        static const wl_callback_listener ping_listener{on_ping_answered};
+        wl_callback_add_listener(ping_, &ping_listener, this);
+        waiting_since_ms_ = now;
+    }
+
+    static void on_ping_answered(void* data, wl_callback* callback, std::uint32_t) {
+        auto& self = *static_cast<WaylandBackend*>(data);
+        wl_callback_destroy(callback);
+        self.ping_ = nullptr;
+        self.waiting_since_ms_ = 0;
+        self.frame_asked_ms_ = steady_ms();  // the next, if still no frame, a while from now
     }
 
     // The outputs the window is on, or their scales, changed: at a new scale the window is
@@ -363,6 +393,7 @@ class WaylandBackend final : public Backend {
                                      damage_.last_row - damage_.first_row + 1);
         }
         frame_callback_ = wl_surface_frame(surface_);
+        frame_asked_ms_ = steady_ms();
         static const wl_callback_listener frame_listener{on_frame_done};
         if (frame_callback_ != nullptr)
             wl_callback_add_listener(frame_callback_, &frame_listener, this);
@@ -491,6 +522,9 @@ class WaylandBackend final : public Backend {
     std::optional<ShmBuffers> buffers_;
     SpareDescriptor spare_;  // for what the compositor sends (see spare_descriptor.h)
     wl_callback* frame_callback_ = nullptr;  // the compositor has not asked for the next frame
+    std::int64_t frame_asked_ms_ = 0;        // when it was asked to (steady_ms)
+    wl_callback* ping_ = nullptr;            // a sync not yet answered (ping_if_kept_waiting)
+    std::atomic<std::int64_t> waiting_since_ms_{0};  // when it was sent, or 0
 
     int picture_width_ = 0;
     int picture_height_ = 0;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,10 @@
 #include "tests/support/case_name.h"
 #include "tests/support/child_environment.h"
 #include "tests/support/eventually.h"
+#include "tests/support/other_user.h"
+#include "tests/support/shared_folder.h"
 #include "tests/support/silent_listener.h"
+#include "tests/support/sway_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_session.h"
 
@@ -354,6 +358,100 @@ INSTANTIATE_TEST_SUITE_P(, StoppedServer,
                                            StoppedServerCase{"socket", false, false},
                                            StoppedServerCase{"socket_resumed", false, true}),
                          case_test::case_name);
+
+// The probe on sway nested in an X server, for a keyboard that stays (a headless sway has one
+// only while wtype types), drawing frames; once it has read a key from that keyboard.
+class NestedSway : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x11_test::installed("sway")) GTEST_SKIP() << "sway is not installed";
+        const auto user = test_support::unused_user();
+        if (!user) GTEST_SKIP() << "needs root, to run sway as a regular user";
+        const std::filesystem::path probe_copy = copies_.copy_runnable(FACILITY_PROBE);
+        ASSERT_FALSE(probe_copy.empty());
+        ASSERT_TRUE(x.ok()) << x.error();
+        sway = std::make_unique<x11_test::SwaySession>(
+            user->uid, user->gid, x11_test::SwayOptions{1, x.display_name(), {}});
+        ASSERT_TRUE(sway->ok()) << sway->error();
+        // Keys go to sway's window, which covers the screen, by the pointer.
+        ASSERT_TRUE(x.focus_root(x11_test::X11Session::RootFocus::pointer_root));
+        ASSERT_TRUE(x.move_pointer(x11_test::SwaySession::output_width / 2,
+                                   x11_test::SwaySession::output_height / 2));
+        probe::Options options{probe::Input::terminal, {{"PROBE_FRAME_MS", "18"}}, {}};
+        for (const auto& [name, value] : sway->client_env())
+            options.set_env.emplace_back(name, value);
+        options.set_env.emplace_back("HOME", copies_.path().string());
+        options.run_as = sway->user();
+        options.executable = probe_copy.string();
+        p = std::make_unique<probe::ProbeProcess>(options);
+        ASSERT_TRUE(p->wait_for("ready 1", patience)) << p->lines_text() << p->output();
+        ASSERT_TRUE(type_into_window("a", "key 61")) << "the window never took a key";
+        ASSERT_FALSE(window_lacks_the_keys()) << "the window has the keys";
+    }
+
+    // Taps `key` until the probe reports `report`: a key is lost while sway moves the keyboard's
+    // focus to the window (its first map, a workspace shown).
+    bool type_into_window(const char* key, const std::string& report) {
+        for (int tries = 0; tries < 30; ++tries) {
+            if (!x.tap_key(key, 20ms)) return false;
+            if (p->wait_for(report, 300ms)) return true;
+        }
+        return false;
+    }
+
+    bool window_lacks_the_keys() { return probe::keys_from_terminal(p->terminal_modes()); }
+
+    test_support::SharedFolder copies_{"unicorn-probe-nested-sway"};
+    x11_test::X11Session x;
+    std::unique_ptr<x11_test::SwaySession> sway;
+    std::unique_ptr<probe::ProbeProcess> p;
+};
+
+// A stopped compositor sends no frame callbacks, as it sends none to a hidden window: the
+// probe's window asks whether it is there, and until it answers the terminal has the keys.
+class StoppedCompositor : public NestedSway, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedCompositor, LeavesTheKeysToTheTerminalUntilItAnswersAgain) {
+    ASSERT_EQ(kill(sway->pid(), SIGSTOP), 0);
+    struct GoesOn {
+        pid_t compositor;
+        ~GoesOn() { kill(compositor, SIGCONT); }
+    } goes_on{sway->pid()};
+    ASSERT_TRUE(probe::terminal_read_within(*p, patience))
+        << "a window on a stopped compositor kept the keys: " << probe::how_it_stands(*p);
+    const bool resumed = GetParam();
+    if (!resumed) {
+        p->type("\x1b");
+        probe::expect_ended_by_escape(*p, patience);
+        return;
+    }
+    ASSERT_EQ(kill(sway->pid(), SIGCONT), 0);
+    EXPECT_TRUE(eventually([&] { return !window_lacks_the_keys(); }, patience))
+        << "the window never took the keys back: " << probe::how_it_stands(*p);
+    ASSERT_TRUE(type_into_window("Escape", "key 1B")) << probe::how_it_stands(*p);
+    probe::expect_ended_by_escape(*p, patience);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoppedCompositor, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& resumed) {
+                             return std::string(resumed.param ? "sway_resumed" : "sway");
+                         });
+
+// A compositor that stalls for less than the window gives it (2 s: its frames stop, and the
+// sync it is asked after a second is answered late) leaves the keys in the window throughout.
+TEST_F(NestedSway, ABriefStallLeavesTheKeysInTheWindow) {
+    ASSERT_EQ(kill(sway->pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(kill(sway->pid(), SIGCONT), 0);
+    const auto until = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_FALSE(window_lacks_the_keys())
+            << "a compositor that answered within the time given lost the window its keys";
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(type_into_window("Escape", "key 1B")) << probe::how_it_stands(*p);
+    probe::expect_ended_by_escape(*p, patience);
+}
 
 // Connections to the Unix socket `path` that nobody takes, until its listener's queue is full:
 // a further connect() then waits for as long as the listener takes none (and, not waiting,

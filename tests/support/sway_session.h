@@ -80,6 +80,9 @@ class SwaySession {
     // The whole output as grim grabs it (screencopy), in the output's own pixels.
     std::optional<WindowPixels> grab() const;
 
+    // The compositor's process, to stop and continue it (-1 when it never started).
+    pid_t pid() const { return process_ ? process_->pid() : -1; }
+
     // Ends the compositor under its clients.
     void end() { process_.reset(); }
 
