@@ -22,8 +22,10 @@
 #include "gfx/window/answer_patience.h"
 #include "gfx/window_process/window_messages.h"
 
-// A sanitizer's own function, there only in a sanitized build: there the child keeps standard
-// error, so that a sanitizer's report of a fault of ours reaches the terminal.
+// A sanitizer's own function, there only in a sanitized process: there the child keeps standard
+// error, so that a sanitizer's report of a fault of ours reaches the terminal. Looked for when
+// the program runs rather than known when the facility is built: a sanitized program that links
+// an unsanitized build of the facility keeps its reports too.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace gfx {
@@ -118,8 +120,8 @@ bool send_state(Relay& relay) {
         return true;
     WindowMessage state;
     state.kind = WindowMessage::Kind::state;
-    state.flag = answering;
-    state.second_flag = delivers;
+    state.answering = answering;
+    state.delivers_keys = delivers;
     relay.answering_sent = answering;
     relay.delivers_sent = delivers;
     relay.state_sent = true;
@@ -208,7 +210,7 @@ void run_window_process(int program, int socket, SharedFrame* shared, int width,
         shown.lock_held_elsewhere = &shared->program_holds_lock;
         ScreenLink link(shown, report_lost_display);
         std::unique_ptr<Backend> backend = start(link);
-        started.flag = backend != nullptr;
+        started.opened = backend != nullptr;
         if (!send_message(socket, started) || !backend) _exit(0);
         Relay relay{socket, *shared, shown, *backend};
         {

@@ -37,16 +37,17 @@ inline Pixel* shared_rows(SharedFrame* shared) {
 // Bytes, not bools, on the wire: a packet is read as it came, and any byte is a valid one.
 struct WindowMessage {
     enum class Kind : std::uint8_t {
-        started,      // child: the backend started (flag) or not
-        state,        // child: answering (flag) and delivering keys (second_flag)
+        started,      // child: whether the backend started (opened)
+        state,        // child: whether its display answers, and whether it delivers keys
         keys,         // child: the keys held now, and the codes typed since the last keys
         frame_taken,  // child: the shared rows are copied, to a program's side that waits
         lost,         // child: the display went away, its last word
         frame,        // parent: rows first_row..last_row are in the shared memory
     };
     Kind kind = Kind::started;
-    std::uint8_t flag = 0;
-    std::uint8_t second_flag = 0;
+    std::uint8_t opened = 0;         // started
+    std::uint8_t answering = 0;      // state
+    std::uint8_t delivers_keys = 0;  // state
     // keys: the codes typed, oldest first, each of code_lengths[i] bytes; as many as the
     // screen's queue holds, so that one hand-over is one message, as it is one under the lock.
     std::uint8_t code_count = 0;

@@ -116,7 +116,7 @@ class WindowProcessBackend final : public Backend {
         }
         WindowMessage started;
         if (!receive_message(child_.socket, started) ||
-            started.kind != WindowMessage::Kind::started || started.flag == 0)
+            started.kind != WindowMessage::Kind::started || started.opened == 0)
             return false;
         if (!thread_.start([this](BackendThread& thread) {
                 thread.ready(true);
@@ -156,8 +156,8 @@ class WindowProcessBackend final : public Backend {
         }
         switch (message.kind) {
             case WindowMessage::Kind::state:
-                answering_ = message.flag != 0;
-                delivers_keys_ = message.second_flag != 0;
+                answering_ = message.answering != 0;
+                delivers_keys_ = message.delivers_keys != 0;
                 break;
             case WindowMessage::Kind::keys: {
                 std::array<bool, scancode_count> held{};
