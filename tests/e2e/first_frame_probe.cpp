@@ -269,7 +269,9 @@ int main(int argc, char** argv) {
         }
         desktop.weston = weston.get();
         desktop.output = *output;
-        // weston draws its pointer into the output: out of the way in the bottom-right corner.
+        // weston draws its pointer into its output, in the top-left corner where it starts (the X
+        // pointer moved over weston's window does not move it); a window placed there has a
+        // corner of its picture hidden. The X pointer is left off weston's window.
         x.move_pointer(0, 0);
         x.move_pointer(1279, 799);
     }

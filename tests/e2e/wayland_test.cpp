@@ -60,8 +60,9 @@ class OnNestedWeston : public ::testing::Test {
         // Without a window manager, weston's window (so its seat) has the keyboard only if
         // given it.
         ASSERT_TRUE(x.focus_window(output));
-        // weston draws its pointer into the output: keep it in the bottom-right corner, off the
-        // picture (its x11 backend follows relative motion, stopped at the edges).
+        // weston draws its pointer into its output, in the top-left corner where it starts (the X
+        // pointer moved over weston's window does not move it); a window placed there has a
+        // corner of its picture hidden. The X pointer is left off weston's window.
         ASSERT_TRUE(x.move_pointer(0, 0));
         ASSERT_TRUE(x.move_pointer(1279, 799));
         auto loaded = e2e::load_art(UNICORN_ASSETS_DIR);

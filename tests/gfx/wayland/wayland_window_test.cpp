@@ -54,8 +54,9 @@ class ProbeOnWeston : public ::testing::Test {
         ASSERT_TRUE(found) << "weston's output window did not appear";
         output = *found;
         ASSERT_TRUE(x.focus_window(output));
-        // weston draws its pointer into the output; out of the way in the bottom-right corner
-        // it cannot hide a corner of the picture.
+        // weston draws its pointer into its output, in the top-left corner where it starts (the X
+        // pointer moved over weston's window does not move it); a window placed there has a
+        // corner of its picture hidden. The X pointer is left off weston's window.
         ASSERT_TRUE(x.move_pointer(0, 0));
         ASSERT_TRUE(x.move_pointer(1279, 799));
         probe::Options options{probe::Input::dev_null, {{"PROBE_FRAME_MS", "18"}}, {}};
