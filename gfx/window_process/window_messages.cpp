@@ -20,9 +20,20 @@ bool receive_message(int socket, WindowMessage& message) {
     // One byte more than a message, so that a longer packet shows as one.
     unsigned char packet[sizeof(WindowMessage) + 1];
     ssize_t got = 0;
-    do {
+    bool reset_told = false;
+    for (;;) {
         got = recv(socket, packet, sizeof packet, 0);
-    } while (got < 0 && errno == EINTR);
+        if (got >= 0) break;
+        if (errno == EINTR) continue;
+        // A peer that ended with messages of ours unread resets the connection, and the kernel
+        // says so once, before the messages the peer sent: its last word (a lost display) is
+        // still to be read.
+        if (errno == ECONNRESET && !reset_told) {
+            reset_told = true;
+            continue;
+        }
+        break;
+    }
     if (got != static_cast<ssize_t>(sizeof(WindowMessage))) return false;
     std::memcpy(&message, packet, sizeof message);
     if (message.kind > WindowMessage::Kind::frame) return false;

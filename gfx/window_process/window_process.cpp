@@ -228,7 +228,17 @@ class WindowProcessBackend final : public Backend {
         frame.first_row = rows.first_row;
         frame.last_row = rows.last_row;
         child_.shared->rows_in_use.store(1);
-        if (!send_message(child_.socket, frame)) gone_ = true;
+        if (!send_message(child_.socket, frame)) lose_child();
+    }
+
+    // A child that can no longer be told anything. What it said before it went is heard first:
+    // its last word may be that the display was lost, which ends the run with its status,
+    // where a child merely gone leaves the keys to the terminal.
+    void lose_child() {
+        pollfd fd{child_.socket, POLLIN, 0};
+        while (!gone_ && poll(&fd, 1, 0) > 0)
+            hear_child();
+        gone_ = true;
     }
 
     ScreenLink& link_;

@@ -463,6 +463,34 @@ TEST(WindowProcess, StoppedWithTheProgramItIsNotTakenForStuck) {
     probe::expect_ended_by_escape(p, patience);
 }
 
+// The X server ends while the program sends frames as fast as it can: the window's process
+// says the display is lost and ends, often with a frame of the program's unread (which resets
+// the connection) or just before the program sends it the next one. Either way the program
+// reads that last word, and the run ends as a lost display (69), silently, every time; twenty
+// starts, as the order of those events varies from one to the next.
+TEST(WindowProcess, ItsDisplayLostWhileFramesAreSentEndsTheRunAsLostEveryTime) {
+    constexpr int starts = 20;
+    int lost = 0;
+    for (int start = 0; start < starts; ++start) {
+        Session session;
+        if (const auto failed = start_session(Display::x11, session)) FAIL() << *failed;
+        probe::Options options = session.options;
+        options.set_env.emplace_back("PROBE_FRAME_MS", "1");
+        probe::ProbeProcess p(options);
+        ASSERT_TRUE(p.started());
+        ASSERT_EQ(probe::screen_opened(p, patience), std::optional<bool>(true));
+        ASSERT_TRUE(session.x->find_window("facility_probe", patience));
+        session.x->end_server();
+        const auto exit = p.wait_exit(patience);
+        ASSERT_TRUE(exit.has_value())
+            << "start " << start << ": still running, " << probe::how_it_stands(p);
+        EXPECT_TRUE(exit->exited) << "start " << start << ": signal " << exit->signal;
+        EXPECT_EQ(p.output(), "") << "start " << start;
+        if (exit->exited && exit->status == 69) ++lost;
+    }
+    EXPECT_EQ(lost, starts) << "starts that ended as a lost display";
+}
+
 std::vector<WindowProcessCase> window_process_cases() {
     std::vector<WindowProcessCase> cases;
     for (const Display display : {Display::x11, Display::sway}) {
