@@ -303,6 +303,33 @@ TEST(StoppingOnceTheDisplayIsOpen, TheTerminalKeepsTheKeysAndEscapeEndsItSilentl
     relay.join();
 }
 
+// The display (a server's or a compositor's process) stopped under a window that has the keys:
+// the terminal has them within the patience. Then either Escape typed there ends the run, or
+// the display goes on, the window has the keys back, and Escape typed into it
+// (`escape_into_window`) ends the run.
+template <typename TypeEscape>
+void expect_the_keys_to_follow_a_stopped_display(probe::ProbeProcess& p, pid_t display,
+                                                 bool resumed, TypeEscape escape_into_window) {
+    ASSERT_EQ(kill(display, SIGSTOP), 0);
+    struct GoesOn {
+        pid_t display;
+        ~GoesOn() { kill(display, SIGCONT); }
+    } goes_on{display};
+    ASSERT_TRUE(probe::terminal_read_within(p, patience))
+        << "a window on a stopped display kept the keys: " << probe::how_it_stands(p);
+    if (!resumed) {
+        p.type("\x1b");
+        probe::expect_ended_by_escape(p, patience);
+        return;
+    }
+    ASSERT_EQ(kill(display, SIGCONT), 0);
+    EXPECT_TRUE(
+        eventually([&] { return !probe::keys_from_terminal(p.terminal_modes()); }, patience))
+        << "the window never took the keys back: " << probe::how_it_stands(p);
+    escape_into_window();
+    probe::expect_ended_by_escape(p, patience);
+}
+
 // A server stopped (SIGSTOP) once the window is up and has the keys, while the probe draws: the
 // window's thread waits on it (for a picture the server is still to read, or inside a call that
 // sends one), and a window that reads no keys must not keep them. The terminal has them within
@@ -332,24 +359,8 @@ TEST_P(StoppedServer, LeavesTheKeysToTheTerminalUntilItAnswersAgain) {
     ASSERT_TRUE(p.wait_for("key 61", patience)) << "the window never took a key";
     ASSERT_FALSE(probe::keys_from_terminal(p.terminal_modes())) << "the window has the keys";
 
-    ASSERT_EQ(kill(x.server_pid(), SIGSTOP), 0);
-    struct GoesOn {
-        pid_t server;
-        ~GoesOn() { kill(server, SIGCONT); }
-    } goes_on{x.server_pid()};
-    ASSERT_TRUE(probe::terminal_read_within(p, patience))
-        << "a window on a stopped server kept the keys: " << probe::how_it_stands(p);
-    if (!c.resumed) {
-        p.type("\x1b");
-        probe::expect_ended_by_escape(p, patience);
-        return;
-    }
-    ASSERT_EQ(kill(x.server_pid(), SIGCONT), 0);
-    EXPECT_TRUE(
-        eventually([&] { return !probe::keys_from_terminal(p.terminal_modes()); }, patience))
-        << "the window never took the keys back: " << probe::how_it_stands(p);
-    ASSERT_TRUE(x.tap_key("Escape", 20ms));
-    probe::expect_ended_by_escape(p, patience);
+    expect_the_keys_to_follow_a_stopped_display(p, x.server_pid(), c.resumed,
+                                                [&] { ASSERT_TRUE(x.tap_key("Escape", 20ms)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(, StoppedServer,
@@ -412,24 +423,9 @@ class NestedSway : public ::testing::Test {
 class StoppedCompositor : public NestedSway, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StoppedCompositor, LeavesTheKeysToTheTerminalUntilItAnswersAgain) {
-    ASSERT_EQ(kill(sway->pid(), SIGSTOP), 0);
-    struct GoesOn {
-        pid_t compositor;
-        ~GoesOn() { kill(compositor, SIGCONT); }
-    } goes_on{sway->pid()};
-    ASSERT_TRUE(probe::terminal_read_within(*p, patience))
-        << "a window on a stopped compositor kept the keys: " << probe::how_it_stands(*p);
-    const bool resumed = GetParam();
-    if (!resumed) {
-        p->type("\x1b");
-        probe::expect_ended_by_escape(*p, patience);
-        return;
-    }
-    ASSERT_EQ(kill(sway->pid(), SIGCONT), 0);
-    EXPECT_TRUE(eventually([&] { return !window_lacks_the_keys(); }, patience))
-        << "the window never took the keys back: " << probe::how_it_stands(*p);
-    ASSERT_TRUE(type_into_window("Escape", "key 1B")) << probe::how_it_stands(*p);
-    probe::expect_ended_by_escape(*p, patience);
+    expect_the_keys_to_follow_a_stopped_display(*p, sway->pid(), GetParam(), [&] {
+        ASSERT_TRUE(type_into_window("Escape", "key 1B")) << probe::how_it_stands(*p);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(, StoppedCompositor, ::testing::Bool(),
